@@ -1,0 +1,440 @@
+// Records shared with the host process. Every layout here is a binary
+// interface: the host builds or reads these bytes at fixed offsets, so each
+// field's offset and each record's size is pinned below its declaration.
+// Both the module and the substitute host include this header; nothing else
+// about the module is visible to the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace lix {
+
+// ---------------------------------------------------------------- statuses
+
+enum Status : std::uint32_t {
+    StatusOk = 0,
+    StatusMissingResult = 120833,     // 0x1D801
+    StatusInvalidArgument = 120836,   // 0x1D804
+    StatusNoMemory = 0x8001D811,
+    StatusNoSessionContext = 0x80000803,
+};
+
+// The double stored wherever a numeric result is missing.
+inline constexpr std::uint64_t MissingValueBits = 0xFFFFD10000000000ull;
+
+// The double -pi, used as a reset value by session and stream records.
+inline constexpr std::uint64_t MinusPiBits = 0xC00921FB54442D18ull;
+
+// ------------------------------------------------------------ host vector
+
+// Word numbers of the HostVector handed to mcn_main.
+namespace HostVectorWord {
+inline constexpr int HostCallTable = 0;     // table of module entry vectors
+inline constexpr int HostCallFlags = 1;     // byte array: byte m set before calling module m
+inline constexpr int RootRecord = 4;        // valid only while word 95 is zero
+inline constexpr int UppercaseMap = 6;      // 256 bytes
+inline constexpr int LowercaseMap = 7;      // 256 bytes
+inline constexpr int CharClassTable = 8;    // 256 bytes of class bits
+inline constexpr int TablePool = 10;        // HostPool for FunctionTables
+inline constexpr int SessionEncoding = 13;  // session-encoding record
+inline constexpr int HostServices = 82;     // HostServices record
+inline constexpr int NoRootRecord = 95;     // nonzero: word 4 is not valid
+}  // namespace HostVectorWord
+inline constexpr int HostVectorWords = 96;
+
+// Class bits of the CharClassTable.
+namespace CharClass {
+inline constexpr std::uint8_t Upper = 0x01;
+inline constexpr std::uint8_t Lower = 0x02;
+inline constexpr std::uint8_t Digit = 0x04;
+inline constexpr std::uint8_t LetterOrDigit = 0x07;
+inline constexpr std::uint8_t Blank = 0x08;
+inline constexpr std::uint8_t Punctuation = 0x10;
+inline constexpr std::uint8_t PrintingBlank = 0x20;
+inline constexpr std::uint8_t Control = 0x40;
+inline constexpr std::uint8_t HexDigit = 0x80;
+}  // namespace CharClass
+
+// ------------------------------------------------------------------ pools
+
+struct HostPool;
+using PoolAllocateFn = void* (*)(HostPool* pool, std::uint64_t size, std::uint32_t flags);
+using PoolReallocateFn = void* (*)(HostPool* pool, void* block, std::uint64_t newSize,
+                                   std::uint32_t flags);
+
+// A host memory pool. Blocks come back zero-filled.
+struct HostPool {
+    PoolAllocateFn allocate;      // word 0
+    void* reserved[4];            // words 1-4: the host's own
+    PoolReallocateFn reallocate;  // word 5
+};
+static_assert(offsetof(HostPool, allocate) == 0x00);
+static_assert(offsetof(HostPool, reallocate) == 0x28);
+static_assert(sizeof(HostPool) == 48);
+
+// Allocation flag words the module passes (their meaning is the host's).
+namespace PoolFlags {
+inline constexpr std::uint32_t FunctionTable = 0x2006;
+inline constexpr std::uint32_t SessionContext = 0x3006;
+inline constexpr std::uint32_t SessionTable = 0x2006;
+inline constexpr std::uint32_t SiteCache = 0x2004;
+inline constexpr std::uint32_t CostTable = 0x2004;
+inline constexpr std::uint32_t WordCache = 0x2000;
+inline constexpr std::uint32_t ResultGrowth = 0x40000000;
+inline constexpr std::uint32_t RandomStream = 0x2006;
+}  // namespace PoolFlags
+
+// A chunk of the mark-and-release ScratchPool; its data area begins 24 bytes in.
+struct ScratchChunk {
+    void* link;                 // the host's own
+    std::uint8_t* nextFree;     // next free address
+    std::uint32_t freeBytes;    // free bytes left in the data area
+    std::uint32_t dataSize;     // size of the data area
+};
+static_assert(offsetof(ScratchChunk, nextFree) == 8);
+static_assert(offsetof(ScratchChunk, freeBytes) == 16);
+static_assert(offsetof(ScratchChunk, dataSize) == 20);
+static_assert(sizeof(ScratchChunk) == 24);
+inline constexpr std::size_t ScratchChunkDataOffset = 24;
+
+struct ScratchPool;
+using ScratchAllocateFn = void* (*)(ScratchPool* pool, std::uint64_t size, std::uint64_t flags);
+using ScratchReleaseFn = void (*)(ScratchPool* pool, void* mark);
+
+// The host's working storage, handed out between a mark and its release.
+struct ScratchPool {
+    ScratchChunk* current;       // word 0: current chunk or null
+    void* lastBlock;             // word 1: block last handed out by the fast path
+    ScratchAllocateFn allocate;  // word 2
+    ScratchReleaseFn release;    // word 3
+};
+static_assert(offsetof(ScratchPool, current) == 0);
+static_assert(offsetof(ScratchPool, lastBlock) == 8);
+static_assert(offsetof(ScratchPool, allocate) == 16);
+static_assert(offsetof(ScratchPool, release) == 24);
+static_assert(sizeof(ScratchPool) == 32);
+
+// The root record in HostVector word 4.
+struct RootRecord {
+    void* reserved0[11];
+    ScratchPool* scratchPool;  // word 11
+    void* reserved1[22];
+    void* ownerContext;        // word 34: the host's own call context
+};
+static_assert(offsetof(RootRecord, scratchPool) == 11 * 8);
+static_assert(offsetof(RootRecord, ownerContext) == 0x110);
+
+// ------------------------------------------------------- calls and values
+
+// The host's call context (the ArgumentBlock's `context`).
+struct CallContext {
+    void* reserved[5];
+    HostPool* pool;   // word 5: blocks that live as long as the call context
+    void** session;   // word 6: the session record; its word k is session slot k
+};
+static_assert(offsetof(CallContext, pool) == 0x28);
+static_assert(offsetof(CallContext, session) == 0x30);
+
+inline constexpr int SessionContextSlot = 37;
+
+// A character value; as the ResultBuffer it receives a character result.
+struct CharacterValue {
+    std::int64_t maxLength;  // declared length
+    std::int64_t length;     // current length in bytes
+    std::uint8_t* data;      // not NUL-terminated
+    HostPool* pool;          // growth pool, or null for a fixed block of maxLength bytes
+    std::int64_t allocated;  // bytes available at data when pool is set
+};
+static_assert(offsetof(CharacterValue, maxLength) == 0x00);
+static_assert(offsetof(CharacterValue, length) == 0x08);
+static_assert(offsetof(CharacterValue, data) == 0x10);
+static_assert(offsetof(CharacterValue, pool) == 0x18);
+static_assert(offsetof(CharacterValue, allocated) == 0x20);
+static_assert(sizeof(CharacterValue) == 40);
+
+namespace ArgKind {
+inline constexpr std::uint8_t Numeric = 0x01;
+inline constexpr std::uint8_t Character = 0x02;
+inline constexpr std::uint8_t Encoded = 0x08;   // may hold multibyte text of the session
+inline constexpr std::uint8_t AnyCharacter = 0x0A;
+}  // namespace ArgKind
+
+inline constexpr std::uint8_t MarkAtFault = 0x01;
+
+struct ArgumentEntry {
+    std::uint8_t kind;
+    std::uint8_t marks;
+    std::uint8_t unused[6];
+    void* value;  // double* or CharacterValue*; null for an absent optional argument
+};
+static_assert(offsetof(ArgumentEntry, kind) == 0);
+static_assert(offsetof(ArgumentEntry, marks) == 1);
+static_assert(offsetof(ArgumentEntry, value) == 8);
+static_assert(sizeof(ArgumentEntry) == 16);
+
+// The host's description of one call site; argCount ArgumentEntry records follow it.
+struct ArgumentBlock {
+    CallContext* context;
+    std::uint8_t form;  // 1 function form, 2 call form
+    std::uint8_t reserved0[7];
+    std::uint64_t siteState;  // per-site word: a count or a pointer
+    std::uint8_t siteKind;
+    std::uint8_t reserved1[7];
+    std::int32_t argCount;
+    std::uint8_t reserved2[4];
+};
+static_assert(offsetof(ArgumentBlock, context) == 0x00);
+static_assert(offsetof(ArgumentBlock, form) == 0x08);
+static_assert(offsetof(ArgumentBlock, siteState) == 0x10);
+static_assert(offsetof(ArgumentBlock, siteKind) == 0x18);
+static_assert(offsetof(ArgumentBlock, argCount) == 0x20);
+static_assert(sizeof(ArgumentBlock) == 0x28);
+
+inline ArgumentEntry* argumentEntries(ArgumentBlock* block) {
+    return reinterpret_cast<ArgumentEntry*>(reinterpret_cast<std::byte*>(block) +
+                                            sizeof(ArgumentBlock));
+}
+inline std::size_t argumentBlockSize(int argCount) {
+    return sizeof(ArgumentBlock) + sizeof(ArgumentEntry) * static_cast<std::size_t>(argCount);
+}
+
+namespace Form {
+inline constexpr std::uint8_t Function = 1;
+inline constexpr std::uint8_t Call = 2;
+}  // namespace Form
+
+// Site kinds whose ArgumentBlock (and so siteState) persists between calls.
+inline constexpr bool siteStatePersists(std::uint8_t kind) {
+    return kind == 'H' || kind == 'X' || kind == 'h' || kind == 0x88;
+}
+inline constexpr std::uint8_t SiteKindReencode = 'x';
+
+// Handed to the number formatter (module 39, entry 0xB8).
+struct NumberFormatRequest {
+    std::int32_t width;        // in: field width; out: characters written
+    std::int32_t formatCode;   // 99
+    const double* value;
+    std::int32_t valueSize;    // 8
+    std::uint8_t reserved0[4];
+    char* buffer;              // at least 33 bytes
+    std::int32_t widthAgain;
+    std::uint8_t reserved1[12];
+    CallContext* context;
+    std::uint8_t reserved2[24];
+};
+static_assert(offsetof(NumberFormatRequest, width) == 0x00);
+static_assert(offsetof(NumberFormatRequest, formatCode) == 0x04);
+static_assert(offsetof(NumberFormatRequest, value) == 0x08);
+static_assert(offsetof(NumberFormatRequest, valueSize) == 0x10);
+static_assert(offsetof(NumberFormatRequest, buffer) == 0x18);
+static_assert(offsetof(NumberFormatRequest, widthAgain) == 0x20);
+static_assert(offsetof(NumberFormatRequest, context) == 0x30);
+static_assert(sizeof(NumberFormatRequest) == 80);
+inline constexpr std::int32_t NumberFormatBest = 99;
+
+// The session-encoding record in HostVector word 13; its word 3 is this record.
+struct SessionEncodingInfo {
+    std::uint8_t reserved0[72];
+    std::uint8_t multibyte;  // byte 72: nonzero in a multibyte session
+    std::uint8_t reserved1[3];
+    std::int32_t kind;       // byte 76
+};
+static_assert(offsetof(SessionEncodingInfo, multibyte) == 72);
+static_assert(offsetof(SessionEncodingInfo, kind) == 76);
+struct SessionEncodingRecord {
+    void* reserved[3];
+    SessionEncodingInfo* info;  // word 3
+};
+static_assert(offsetof(SessionEncodingRecord, info) == 24);
+
+// ------------------------------------------------------------ host calls
+
+// Module and entry numbers of the HostCall services.
+struct HostCallId {
+    int module;
+    int entry;
+};
+namespace HostCall {
+inline constexpr HostCallId IssueMessage{39, 0x46};
+inline constexpr HostCallId FormatNumber{39, 0xB8};
+inline constexpr HostCallId FormattedDiagnostic{39, 0x59};
+inline constexpr HostCallId FatalError{39, 0x04};
+inline constexpr HostCallId OptionText{39, 0x38};
+inline constexpr HostCallId ReportOptionStatus{39, 0x82};
+inline constexpr HostCallId NamedNumericOption{39, 0x39};
+inline constexpr HostCallId FillShortText{39, 0xC2};
+inline constexpr HostCallId OptionFoundOuter{39, 0x6C};
+inline constexpr HostCallId OptionFoundInner{39, 0x8A};
+inline constexpr HostCallId PoolReallocate{39, 0x22};
+inline constexpr HostCallId HexadecimalText{0, 0x125};
+inline constexpr HostCallId StoreSessionSlot{0, 0xC0};
+inline constexpr HostCallId ParseInteger{0, 0x140};
+inline constexpr HostCallId ReencodingHandle{40, 0x115};
+inline constexpr HostCallId ReencodeInPlace{40, 0x60};
+inline constexpr HostCallId MultibytePosition{4, 0x68};
+inline constexpr HostCallId MultibyteCharKind{4, 0x23};
+}  // namespace HostCall
+inline constexpr int HostCallModules = 41;       // modules 0 to 40
+inline constexpr int HostCallEntries = 0x141;    // entries 0 to 0x140
+
+// Signatures of the HostCall services, as the module calls them.
+namespace HostCallFn {
+using IssueMessage = std::int64_t (*)(std::int64_t catalog, std::int64_t number, ...);
+using FormatNumber = std::int64_t (*)(NumberFormatRequest* request);
+using FormattedDiagnostic = std::int64_t (*)(const char* format, ...);
+using FatalError = void (*)(std::int64_t code, std::int64_t zero);
+using OptionText = std::int64_t (*)(std::int64_t zero0, std::int64_t option, std::int64_t zero1,
+                                    std::int64_t zero2, std::int64_t zero3, char** text,
+                                    std::int64_t* length, std::int64_t zero4, CallContext* context);
+using ReportOptionStatus = std::int64_t (*)(std::int64_t zero, std::int64_t status);
+using NamedNumericOption = std::int64_t (*)(const char* name, std::int64_t nameLength,
+                                            std::int64_t zero0, std::int64_t zero1,
+                                            std::int64_t zero2, void* value, std::int64_t zero3,
+                                            CallContext* context);
+using FillShortText = std::int64_t (*)(char* field8);
+using OptionFoundOuter = std::int64_t (*)(std::int64_t zero, std::int64_t phase);
+using OptionFoundInner = std::int64_t (*)(std::int64_t zero, std::int64_t code, std::int64_t one);
+using PoolReallocate = void* (*)(HostPool* pool, void* block, std::int64_t oldSize,
+                                 std::int64_t newSize, std::int64_t zero);
+using HexadecimalText = std::int64_t (*)(const std::uint8_t* bytes, std::int64_t n,
+                                         std::int64_t outLength, std::int64_t upper, char* output);
+using StoreSessionSlot = std::int64_t (*)(CallContext* context, std::int64_t slot, void* pointer);
+using ParseInteger = std::int64_t (*)(const char* text, std::int64_t length, std::int64_t zero,
+                                      std::int64_t* used, std::int64_t* value);
+using ReencodingHandle = void* (*)(CallContext* context);
+using ReencodeInPlace = std::int64_t (*)(void* handle, std::uint8_t* text, CharacterValue* value);
+using MultibytePosition = std::int64_t (*)(const std::uint8_t* text, std::int64_t length,
+                                           std::int64_t start, std::int64_t mode);
+using MultibyteCharKind = std::int64_t (*)(void* scanState, std::int64_t index);
+}  // namespace HostCallFn
+
+// Message catalog of the string functions.
+inline constexpr std::int64_t StringMessageCatalog = 744;
+inline constexpr std::int64_t FatalNoSessionContext = 1016;
+
+// Option numbers of the option-text service.
+inline constexpr std::int64_t OptionStartupText = 4163;
+inline constexpr std::int64_t OptionDefaultNaming = 4429;
+
+// The scan state handed to the multibyte character kind service.
+struct MultibyteScanState {
+    std::int32_t length;
+    std::int32_t lengthAgain;
+    const std::uint8_t* text;
+    std::int32_t cachedPosition;
+    std::int16_t cachedKind;
+    std::uint8_t reserved0[2];
+    std::int32_t zero;
+    std::uint8_t reserved1[4];
+    void* pointer;
+};
+static_assert(offsetof(MultibyteScanState, text) == 8);
+static_assert(offsetof(MultibyteScanState, cachedPosition) == 16);
+static_assert(offsetof(MultibyteScanState, cachedKind) == 20);
+static_assert(offsetof(MultibyteScanState, zero) == 24);
+static_assert(offsetof(MultibyteScanState, pointer) == 32);
+static_assert(sizeof(MultibyteScanState) == 40);
+
+// ---------------------------------------------------------- host services
+
+// Word numbers of the HostServices record (HostVector word 82).
+namespace HostServicesWord {
+inline constexpr int CurrentTask = 11;
+inline constexpr int Defined = 13;
+inline constexpr int NameValueGet = 14;
+inline constexpr int NameValueSet = 15;
+inline constexpr int MessageServices = 26;
+inline constexpr int CaseServices = 27;
+inline constexpr int Query = 33;
+inline constexpr int Transcode = 35;
+}  // namespace HostServicesWord
+inline constexpr int HostServicesWords = 36;
+
+// Word numbers of the MessageServices record.
+namespace MessageServicesWord {
+inline constexpr int Format = 4;
+inline constexpr int PrintLine = 5;
+inline constexpr int Issue = 7;
+}  // namespace MessageServicesWord
+inline constexpr int MessageServicesWords = 8;
+
+// Words of the case-services record (HostServices word 27).
+namespace CaseServicesWord {
+inline constexpr int Uppercase = 31;
+inline constexpr int EncodingObjectCache = 120;
+inline constexpr int MakeEncodingObject = 123;
+}  // namespace CaseServicesWord
+inline constexpr int CaseServicesWords = 124;
+
+// The transcode record (HostServices word 35): word 12 is the service record,
+// whose word 4 is the transcode service.
+inline constexpr int TranscodeRecordWord = 12;
+inline constexpr int TranscodeServiceWord = 4;
+inline constexpr int TranscodeRecordWords = 13;
+inline constexpr int TranscodeServiceWords = 5;
+
+// Types of named settings.
+namespace SettingType {
+inline constexpr std::int64_t Double = 2;
+inline constexpr std::int64_t Integer = 3;
+inline constexpr std::int64_t Text = 4;
+}  // namespace SettingType
+
+// Statuses of the settings services.
+namespace SettingStatus {
+inline constexpr std::uint32_t Ok = 0;
+inline constexpr std::uint32_t NotFound = 0x803FC26A;
+inline constexpr std::uint32_t WrongType = 0x803FC009;
+inline constexpr std::uint32_t WrongTypeToo = 0x803FC264;
+}  // namespace SettingStatus
+
+// Host queries (HostServices word 33).
+namespace HostQuery {
+inline constexpr std::int64_t ClockCode = 16;
+inline constexpr std::int64_t ClockSelector = 0x10800000;
+inline constexpr std::int64_t ProcessorCode = 16;
+inline constexpr std::int64_t ProcessorSelector = 0x10200000;
+inline constexpr std::int64_t ProcessorBufferBytes = 352;
+inline constexpr std::int64_t ProcessCode = 8;
+inline constexpr std::int64_t ProcessSelector = 0x10000000;
+inline constexpr std::int64_t ProcessBufferBytes = 200;
+}  // namespace HostQuery
+
+// Signatures of the HostServices services.
+namespace HostServicesFn {
+using CurrentTask = void** (*)(void** services);
+using Defined = std::int64_t (*)(void** services, const char16_t* name, std::int64_t length);
+using NameValueGet = std::uint32_t (*)(void** services, const char16_t* name, std::int64_t length,
+                                       std::int64_t type, void* buffer, std::int64_t* byteCount);
+using NameValueSet = std::uint32_t (*)(void** services, const char16_t* name, std::int64_t length,
+                                       std::int64_t one, std::int64_t type, const void* value,
+                                       std::int64_t byteCount, std::int64_t zero0,
+                                       std::int64_t zero1);
+using Uppercase = std::int64_t (*)(void** caseServices, std::int64_t unit, std::int64_t one);
+using Query = std::int64_t (*)(std::int64_t code, void* buffer, std::int64_t selector);
+using Transcode = std::uint32_t (*)(void** service, const char* text, std::int64_t length,
+                                    char16_t* buffer, std::int64_t bufferBytes,
+                                    std::int64_t* outBytes, std::int64_t zero);
+using MakeEncodingObject = void* (*)(void** caseServices, const char16_t* name,
+                                     std::int64_t number, void** second);
+// MessageServices
+using Format = std::uint32_t (*)(void** messages, const char16_t* format, std::int64_t zero,
+                                 char16_t* buffer, std::int64_t capacity, std::int64_t* outLength,
+                                 ...);
+using PrintLine = std::uint32_t (*)(void** messages, std::int64_t level, const char16_t* format,
+                                    std::int64_t zero, ...);
+using Issue = std::uint32_t (*)(void** messages, std::int64_t severity, std::uint32_t code, ...);
+}  // namespace HostServicesFn
+
+// The processor-feature block: the instruction bit is bit 30 of the word at byte 116.
+inline constexpr std::size_t ProcessorFeatureWordOffset = 116;
+inline constexpr std::uint32_t ProcessorFeatureHardwareRandom = 1u << 30;
+
+static_assert(std::is_standard_layout_v<ArgumentBlock> && std::is_trivially_copyable_v<ArgumentBlock>);
+static_assert(std::is_standard_layout_v<CharacterValue> && std::is_trivially_copyable_v<CharacterValue>);
+static_assert(std::is_standard_layout_v<NumberFormatRequest>);
+static_assert(sizeof(void*) == 8, "the host interface is 64-bit");
+
+}  // namespace lix

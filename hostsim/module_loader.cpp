@@ -1,0 +1,46 @@
+#include "hostsim/module_loader.h"
+
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace hostsim {
+
+LoadedModule loadModule(const std::string& path) {
+    LoadedModule module;
+#if defined(_WIN32)
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (handle == nullptr) {
+        module.error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return module;
+    }
+    module.handle = handle;
+    module.mcnMain = reinterpret_cast<MainEntry>(GetProcAddress(handle, "mcn_main"));
+    module.qkvercn1 = reinterpret_cast<VersionEntry>(GetProcAddress(handle, "qkvercn1"));
+#else
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        module.error = why != nullptr ? why : ("cannot load " + path);
+        return module;
+    }
+    module.handle = handle;
+    module.mcnMain = reinterpret_cast<MainEntry>(dlsym(handle, "mcn_main"));
+    module.qkvercn1 = reinterpret_cast<VersionEntry>(dlsym(handle, "qkvercn1"));
+#endif
+    if (module.mcnMain == nullptr || module.qkvercn1 == nullptr)
+        module.error = path + " does not export mcn_main and qkvercn1";
+    return module;
+}
+
+std::string defaultModulePath() {
+    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0')
+        return path;
+    return LIXBOTRA_MODULE_PATH;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace lix {
+
+// The instance entry named in the ModuleDescriptor: a fresh 352-byte
+// FunctionTable from the pool in HostVector word 10, or null.
+void** buildFunctionTable() noexcept;
+
+}  // namespace lix
