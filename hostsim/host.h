@@ -1,0 +1,150 @@
+// The substitute host: a small, honest implementation of every host service
+// the module uses. Tests, benchmarks and lix drive the module through it the
+// way a host would: make a host, attach the module, open a session, make a
+// call site, call an entry, then read the status, result, marks and messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/records.h"
+#include "hostsim/message_log.h"
+#include "hostsim/module_loader.h"
+
+namespace hostsim {
+
+enum class Encoding { Latin1, Utf8 };
+
+struct HostConfig {
+    Encoding encoding = Encoding::Latin1;
+    std::string startupOptions;            // option 4163, empty unless given
+    std::string defaultNaming = "V7";      // option 4429
+    double yearCutoff = 1926;              // named numeric option YEARCUTOFF
+    bool rootRecord = true;                // false: HostVector word 95 nonzero
+};
+
+// An argument as a test writes it.
+struct Value {
+    enum class Kind { Text, Number, Absent };
+    Kind kind = Kind::Absent;
+    std::string bytes;           // Text: the value's bytes (length = bytes.size())
+    double number = 0;           // Number
+    std::int64_t maxLength = -1; // Text: declared length; -1 means bytes.size()
+    bool nullData = false;       // Text: data pointer null
+    bool encoded = false;        // Text: kind bit 0x08 (text in the session encoding)
+
+    static Value text(std::string_view s);
+    static Value num(double x);
+    static Value missing();      // the MissingValue as a number
+    static Value absent();       // an entry whose value pointer is null
+};
+
+// How the result of a call is received.
+struct ResultSpec {
+    std::int64_t maxLength = 32767;   // the ResultBuffer's maxLength
+    bool growable = true;             // pool set (allocated starts at 0) or fixed block
+    std::int64_t initialAllocated = 0;
+};
+
+struct CallResult {
+    std::uint32_t status = 0;
+    bool fatal = false;                    // the call raised the host's fatal error
+    std::int64_t fatalCode = 0;
+    std::optional<std::string> text;       // character result (ResultBuffer bytes up to length)
+    std::optional<double> number;          // numeric result, if the entry wrote one
+    std::vector<int> marks;                // 0-based indexes of arguments with marks bit 0x01
+    std::vector<IssuedMessage> messages;   // messages issued during this call
+    std::vector<Value> arguments;          // arguments after the call (call forms write them)
+    std::int64_t resultLength = 0;         // the ResultBuffer's length field
+    std::int64_t resultAllocated = 0;      // the ResultBuffer's allocated field
+};
+
+class Host;
+class Session;
+
+// A call site: its kind, form and ArgumentBlock. Sites of the persisting kinds
+// ('H', 'X', 'h', 0x88) keep their ArgumentBlock, and so siteState, between calls.
+class CallSite {
+public:
+    std::uint8_t kind = 'F';
+    std::uint8_t form = lix::Form::Function;
+    std::uint64_t siteState() const;
+    void setSiteState(std::uint64_t state);
+
+private:
+    friend class Host;
+    friend class Session;
+    std::vector<std::uint8_t> block_;  // kept ArgumentBlock bytes for persisting kinds
+    std::uint64_t state_ = 0;
+};
+
+class Session {
+public:
+    // The session record's slot k.
+    void* slot(int k) const;
+    void setSlot(int k, void* pointer);
+    lix::CallContext* context();
+
+private:
+    friend class Host;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class Host {
+public:
+    explicit Host(HostConfig config = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Calls mcn_main with this host's vector, walks the image to the
+    // descriptor and builds a FunctionTable. False (with error()) on failure.
+    bool attach(const LoadedModule& module);
+    const std::string& error() const;
+    void** vector();
+    const lix::ImageInformation* image() const;
+    void** functionTable() const;
+
+    // Calls an entry by slot or by name (case-blind; names of the slot table,
+    // the first slot of a pair). Throws std::invalid_argument for an unknown name.
+    CallResult call(int slot, const std::vector<Value>& args, CallSite* site = nullptr,
+                    const ResultSpec& result = {});
+    CallResult call(std::string_view name, const std::vector<Value>& args,
+                    CallSite* site = nullptr, const ResultSpec& result = {});
+    // FirstChar and NameLiteral receive the argument's CharacterValue directly.
+    CallResult callDirect(int slot, const Value& argument, const ResultSpec& result = {});
+
+    Session& session();
+
+    // Settings behind qkNameValueGet and qkNameValueSet.
+    void setDouble(std::string_view name, double value);
+    void setInteger(std::string_view name, std::int64_t value);
+    void setText(std::string_view name, std::string_view utf8);
+    void removeSetting(std::string_view name);
+
+    // Start-up and naming options.
+    void setStartupOptions(std::string text);
+
+    // Allocation failures: the nth allocation from now on (1 = the next) fails,
+    // once or from then on. Counts every host pool allocation and reallocation.
+    void failAllocation(long nth, bool fromThenOn = false);
+    void clearAllocationFailures();
+    // Guard bytes behind every pool block are checked at release and at the
+    // end of the host's life; overruns are collected here.
+    std::vector<std::string> guardViolations() const;
+
+    // Processor query override: nullopt reports the real processor.
+    void setHardwareRandom(std::optional<bool> available);
+    // Clock override: returns the reading (first minus second double of the query).
+    void setClock(std::function<double()> clock);
+
+    MessageLog& messages();
+};
+
+}  // namespace hostsim

@@ -1,0 +1,54 @@
+// The HostServices record (HostVector word 82) of the substitute host: named
+// settings, MessageServices, case services, transcoding and the clock,
+// processor, process and task queries the random-number side uses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "hostsim/message_log.h"
+
+namespace hostsim {
+
+// A setting's value: a double (type 2), a 64-bit integer (type 3) or UTF-16 text (type 4).
+using SettingValue = std::variant<double, std::int64_t, std::u16string>;
+
+class Services {
+public:
+    explicit Services(MessageLog& log);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // The record to store in HostVector word 82.
+    void** record();
+
+    // Settings (names given as 8-bit text are widened to UTF-16).
+    void setDouble(std::string_view name, double value);
+    void setInteger(std::string_view name, std::int64_t value);
+    void setText(std::string_view name, std::string_view utf8);
+    void remove(std::string_view name);
+    std::optional<SettingValue> get(std::string_view name) const;
+    // Makes the next settings-service call fail with this status (0 clears it).
+    void failNextSettingsCall(std::uint32_t status);
+
+    // Without MessageServices the record's word 26 is null.
+    void setMessageServicesPresent(bool present);
+    // Makes every MessageServices issue call return this status (0: succeed).
+    void setIssueStatus(std::uint32_t status);
+
+    // Processor query: nullopt reports the real processor's instruction.
+    void setHardwareRandom(std::optional<bool> available);
+    // Clock query: the reading, in seconds. Default: a steady clock.
+    void setClock(std::function<double()> clock);
+    void setProcessWord(std::uint64_t value);  // word 6 of the process information
+    void setTaskWord(std::uint64_t value);     // word 7 of the current task record
+};
+
+}  // namespace hostsim
