@@ -174,6 +174,11 @@ public:
 
     // Closes the session (checking its pool's guards) and opens a fresh one.
     void resetSession();
+    // Ends the session and releases every host block, checking each guard;
+    // returns every violation of the host's life. Calls are not possible
+    // afterwards. A host destroyed with violations nobody read writes them
+    // to standard error.
+    std::vector<std::string> finish();
 
     // Host memory, for tests that drive pools directly.
     lix::HostPool* tablePool();

@@ -38,6 +38,7 @@ TEST(HostPools, BlocksAreZeroFilledAndOverrunsAreCaught) {
     block[10] = 1;  // one byte past the end (under ASan the poisoned guard reports it)
     host.checkGuards();
     EXPECT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_EQ(host.finish().size(), 2u);  // found again when the block is released
 #endif
 }
 

@@ -22,7 +22,8 @@ struct LixRun {
 LixRun lix(const std::string& arguments) {
     const std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments + " 2>&1";
 #if defined(_WIN32)
-    FILE* pipe = _popen(command.c_str(), "r");
+    // cmd takes off the outer quotes of a command line that starts with one.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
 #else
     FILE* pipe = popen(command.c_str(), "r");
 #endif

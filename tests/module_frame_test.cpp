@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(loaded().ok()) << loaded().error;
         ASSERT_TRUE(host.attach(loaded())) << host.error();
     }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
+    void TearDown() override { EXPECT_TRUE(host.finish().empty()); }
     Host host;
 };
 
@@ -125,7 +125,7 @@ protected:
     }
     void TearDown() override {
         lix::host::hostPointers() = {nullptr, nullptr};
-        EXPECT_TRUE(host.guardViolations().empty());
+        EXPECT_TRUE(host.finish().empty());
     }
     Host host;
 };
