@@ -187,6 +187,8 @@ void Host::checkGuards() {
     for (const auto& pool : impl_->extraPools) pool->checkGuards();
 }
 
+void Host::useFunctionTable(void** table) { impl_->table = table; }
+
 const std::uint8_t* Host::hostCallFlags() const { return impl_->flags.data(); }
 Host::OptionFoundCounts Host::optionFoundCounts() const { return impl_->optionFound; }
 const std::vector<std::int64_t>& Host::reportedOptionStatuses() const {

@@ -185,6 +185,10 @@ public:
     // Checks every live block's guard now (without releasing anything).
     void checkGuards();
 
+    // Calls go to this table instead of the module's (tests of the calling
+    // convention install their own entries this way).
+    void useFunctionTable(void** table);
+
     // HostCall bookkeeping.
     const std::uint8_t* hostCallFlags() const;
     struct OptionFoundCounts {
