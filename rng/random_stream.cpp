@@ -176,7 +176,7 @@ std::uint32_t InitialiseStream(RandomStream* s) noexcept {
     return s->status;
 }
 
-RandomStream* CreateRandomStream(void* owner, std::uint64_t seed, std::uint64_t key) noexcept {
+RandomStream* AllocateRandomStream(void* owner, std::uint64_t seed, std::uint64_t key) noexcept {
     if (owner == nullptr) {
         // Without an owner the stream belongs to the host's own call context.
         RootRecord* root = host::rootRecord();
@@ -197,7 +197,12 @@ RandomStream* CreateRandomStream(void* owner, std::uint64_t seed, std::uint64_t 
     s->madeZero = 0;
     s->seed = seed;
     s->key = key;
-    InitialiseStream(s);
+    return s;
+}
+
+RandomStream* CreateRandomStream(void* owner, std::uint64_t seed, std::uint64_t key) noexcept {
+    RandomStream* s = AllocateRandomStream(owner, seed, key);
+    if (s != nullptr) InitialiseStream(s);
     return s;
 }
 

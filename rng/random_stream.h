@@ -100,6 +100,11 @@ static_assert(offsetof(RandomStream, methodState) == 1000);
 static_assert(sizeof(RandomStream) == RandomStreamBytes);
 static_assert(std::is_standard_layout_v<RandomStream> && std::is_trivially_copyable_v<RandomStream>);
 
+// A zero-filled stream record for the call context owner (the host's own
+// when null) with its pointers, seed and key set, not yet initialised; null
+// when the owner's pool gives nothing.
+RandomStream* AllocateRandomStream(void* owner, std::uint64_t seed, std::uint64_t key) noexcept;
+
 // A stream for the call context owner (the host's own when null), made and
 // initialised at once; null when the owner's pool gives nothing.
 RandomStream* CreateRandomStream(void* owner, std::uint64_t seed, std::uint64_t key) noexcept;
