@@ -201,7 +201,9 @@ TEST_F(Concat, WarningsAreLimitedPerPersistingSite) {
                 call < 5 ? std::vector<std::int64_t>{28}
                          : call == 5 ? std::vector<std::int64_t>{28, 29} : std::vector<std::int64_t>{};
             ASSERT_EQ(catalogNumbers(r), expected) << "kind " << int{kind} << " call " << call;
-            if (call == 5) EXPECT_EQ(r.messages[1].inserts, std::vector<hostsim::Insert>{std::string("CATT")});
+            if (call == 5) {
+                EXPECT_EQ(r.messages[1].inserts, std::vector<hostsim::Insert>{std::string("CATT")});
+            }
         }
     }
     CallSite plain;

@@ -31,6 +31,13 @@ ResultSpec resultOf(std::int64_t maxLength, bool growable = true) {
     return spec;
 }
 
+// A growable result whose block is still empty, as a host may hand any entry.
+ResultSpec emptyGrowable(std::int64_t maxLength) {
+    ResultSpec spec = resultOf(maxLength);
+    spec.prepareWholeRoom = false;
+    return spec;
+}
+
 std::vector<std::int64_t> catalogNumbers(const CallResult& r) {
     std::vector<std::int64_t> numbers;
     for (const IssuedMessage& m : r.messages) {
@@ -38,6 +45,10 @@ std::vector<std::int64_t> catalogNumbers(const CallResult& r) {
     }
     return numbers;
 }
+
+// Every kind of result an entry may be handed: prepared by the host, growable
+// and still empty, fixed.
+const ResultSpec resultKinds[] = {ResultSpec{}, emptyGrowable(32767), resultOf(32767, false)};
 
 class Util : public ::testing::Test {
 protected:
@@ -66,10 +77,12 @@ TEST_F(Util, CharAtPosition) {
         {N(2), "b"}, {N(2.9), "b"}, {N(1), "a"}, {N(3), "c"}, {N(0.5), " "}, {N(4), " "}, {N(-7), " "},
         {N(1e300), " "},
     };
-    for (const Case& c : cases) {
-        const CallResult r = call("CharAtPosition", {T("abc"), c.position});
-        EXPECT_EQ(r.status, lix::StatusOk) << c.position.number;
-        EXPECT_EQ(r.text, c.expected) << c.position.number;
+    for (const ResultSpec& spec : resultKinds) {
+        for (const Case& c : cases) {
+            const CallResult r = call("CharAtPosition", {T("abc"), c.position}, spec);
+            EXPECT_EQ(r.status, lix::StatusOk) << c.position.number;
+            EXPECT_EQ(r.text, c.expected) << c.position.number;
+        }
     }
     const CallResult missing = call("CharAtPosition", {T("abc"), Value::missing()});
     EXPECT_EQ(missing.status, lix::StatusInvalidArgument);
@@ -81,8 +94,10 @@ TEST_F(Util, CharAtPosition) {
 }
 
 TEST_F(Util, FirstChar) {
-    EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T("xyz")).text, "x");
-    EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T("")).text, " ");
+    for (const ResultSpec& spec : resultKinds) {
+        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T("xyz"), spec).text, "x");
+        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T(""), spec).text, " ");
+    }
     const CallResult noRoom = host.callDirect(lix::Slot::FirstChar, T("xyz"), resultOf(0));
     EXPECT_EQ(noRoom.status, lix::StatusOk);
     EXPECT_EQ(noRoom.resultLength, 0);
@@ -91,11 +106,11 @@ TEST_F(Util, FirstChar) {
 // A growable result whose block is still empty is grown before the one byte is
 // written, and a failed growth is reported.
 TEST_F(Util, SingleCharactersGrowAnEmptyResultFirst) {
-    const CallResult r = call("CharAtPosition", {T("abc"), N(3)}, resultOf(100));
+    const CallResult r = call("CharAtPosition", {T("abc"), N(3)}, emptyGrowable(100));
     EXPECT_EQ(r.text, "c");
     EXPECT_GE(r.resultAllocated, 1);
     host.failAllocation(1);
-    EXPECT_EQ(call("CharAtPosition", {T("abc"), N(3)}, resultOf(100)).status, lix::StatusNoMemory);
+    EXPECT_EQ(call("CharAtPosition", {T("abc"), N(3)}, emptyGrowable(100)).status, lix::StatusNoMemory);
 }
 
 TEST_F(Util, SubstringIndex) {
@@ -142,10 +157,10 @@ TEST_F(Util, SubpadPositionsAndPadding) {
         {"", 1, {}, ""},
         {"", 0, {}, " "},
     };
-    for (const Case& c : cases) {
+    for (const ResultSpec& spec : resultKinds) for (const Case& c : cases) {
         std::vector<Value> args{T(c.text), N(c.position)};
         if (c.length) args.push_back(N(*c.length));
-        const CallResult r = call("SUBPAD", args);
+        const CallResult r = call("SUBPAD", args, spec);
         const std::string label = c.text + " at " + std::to_string(c.position) +
                                   (c.length ? " for " + std::to_string(*c.length) : "");
         EXPECT_EQ(r.status, lix::StatusOk) << label;
@@ -207,13 +222,13 @@ TEST_F(Util, SubpadLengthsSaturate) {
 // The field is written into the room the host really gave: a growable result
 // is grown to the field first.
 TEST_F(Util, SubpadGrowsAGrowableResult) {
-    const CallResult r = call("SUBPAD", {T("abc"), N(1), N(2000)}, resultOf(3000));
+    const CallResult r = call("SUBPAD", {T("abc"), N(1), N(2000)}, emptyGrowable(3000));
     EXPECT_EQ(r.status, lix::StatusOk);
     ASSERT_EQ(r.text->size(), 2000u);
     EXPECT_EQ(r.text->substr(0, 4), "abc ");
     EXPECT_GE(r.resultAllocated, 2000);
     host.failAllocation(1);
-    EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(2000)}, resultOf(3000)).status, lix::StatusNoMemory);
+    EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(2000)}, emptyGrowable(3000)).status, lix::StatusNoMemory);
 }
 
 // -------------------------------------------------------------- name literals
@@ -235,8 +250,8 @@ TEST_F(Util, NameLiteralQuotesWhatIsNotAName) {
         {"1abc", "\"1abc\"N"},
         {" ab", "\" ab\"N"},
     };
-    for (const Case& c : cases) {
-        const CallResult r = host.callDirect(lix::Slot::NameLiteral, T(c.text));
+    for (const ResultSpec& spec : resultKinds) for (const Case& c : cases) {
+        const CallResult r = host.callDirect(lix::Slot::NameLiteral, T(c.text), spec);
         EXPECT_EQ(r.status, lix::StatusOk) << c.text;
         EXPECT_EQ(r.text, c.expected) << c.text;
     }
