@@ -242,6 +242,17 @@ TEST_F(Concat, CallFormAppendsToTheTarget) {
     }
 }
 
+// The host may pass a null result pointer in the call form: the target is the result.
+TEST_F(Concat, CallFormWithoutAResultPointer) {
+    CallSite site;
+    site.form = lix::Form::Call;
+    ResultSpec spec;
+    spec.nullResult = true;
+    const CallResult r = host.call("CATX", {T("-"), field(" a ", 10), T("b")}, &site, spec);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.arguments[1].bytes, "a-b");
+}
+
 TEST_F(Concat, CallFormWarnsWithMessage27) {
     const CallResult r = callForm("CATX", {T("-"), field("abc", 4), T("de")});
     EXPECT_EQ(r.status, lix::StatusInvalidArgument);

@@ -274,9 +274,7 @@ TEST_F(Util, NameLiteralFailures) {
             EXPECT_EQ(r.status, lix::StatusInvalidArgument) << c.text << ' ' << c.maxLength;
             EXPECT_EQ(r.resultLength, 0);
             ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{41});
-            ASSERT_GE(r.messages[0].inserts.size(), 2u);
-            EXPECT_EQ(r.messages[0].inserts[0], Insert{c.maxLength});
-            EXPECT_EQ(r.messages[0].inserts[1], Insert{std::int64_t{3}});
+            EXPECT_EQ(r.messages[0].inserts, (std::vector<Insert>{c.maxLength, std::int64_t{3}, c.text}));
         }
     }
     const CallResult fits = host.callDirect(lix::Slot::NameLiteral, T("a b"), resultOf(6));
