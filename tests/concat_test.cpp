@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ TEST_F(Concat, NumericPiecesLoseTheirLeadingBlanks) {
         EXPECT_LE(r.text->size(), 32u);
     }
     EXPECT_EQ(call("CAT", {N(1e11)}).text, "100000000000");
+    EXPECT_EQ(call("CAT", {Value::missing()}).text, ".");  // the formatter's text for it
 }
 
 // Numeric pieces of the 32-wide field can be longer than the 12 bytes a
@@ -357,6 +359,33 @@ TEST_F(Concat, CatqCutsPlainItemsAndDropsQuotedOnes) {
         ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28}) << c.expected;
         EXPECT_EQ(r.messages[0].inserts, warning("CATQ", c.total, c.capacity)) << c.expected;
     }
+}
+
+// ------------------------------------------------------------- through lix
+
+std::string runLix(const std::string& arguments) {
+    const std::string command = std::string(LIX_TOOL_PATH) + " " + arguments;
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr) return "<no pipe>";
+    std::string output;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
+#ifdef _WIN32
+    _pclose(pipe);
+#else
+    pclose(pipe);
+#endif
+    return output;
+}
+
+TEST(ConcatThroughLix, CatxFromTheCommandLine) {
+    const std::string out = runLix("eval --json \"CATX('-', 'a', ' ', 'b')\"");
+    EXPECT_NE(out.find("\"result\":\"a-b\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"status\":0"), std::string::npos) << out;
 }
 
 }  // namespace
