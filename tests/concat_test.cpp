@@ -264,6 +264,15 @@ TEST_F(Concat, CallFormWarnsWithMessage27) {
     EXPECT_EQ(r.messages[0].inserts, warning("CATX", 6, 4));
 }
 
+TEST_F(Concat, CallFormNeedsACharacterTarget) {
+    const CallResult numeric = callForm("CATS", {N(3), T("a")});
+    EXPECT_EQ(numeric.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(numeric.marks, std::vector<int>{0});
+    const CallResult none = callForm("CATX", {T("-")});
+    EXPECT_EQ(none.status, lix::StatusOk);
+    EXPECT_TRUE(none.marks.empty());
+}
+
 TEST_F(Concat, CatHasNoCallForm) {
     const CallResult r = callForm("CAT", {field("a", 5), T("b")});
     EXPECT_EQ(r.status, lix::StatusOk);

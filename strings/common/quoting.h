@@ -27,9 +27,8 @@ inline QuoteCounts CountQuotes(const std::uint8_t* text, std::int64_t n) noexcep
     return counts;
 }
 
-// The mark that needs the fewest doublings. A percent sign or an ampersand
-// inside double quotation marks would be taken as a macro or reference by the
-// host's language, so such a text always gets single quotation marks.
+// The mark that needs the fewest doublings; a text holding a percent sign or
+// an ampersand always gets single quotation marks.
 inline std::uint8_t ChooseQuote(const QuoteCounts& counts) noexcept {
     return counts.singles < counts.doubles || counts.percentOrAmpersand > 0 ? SingleQuote
                                                                             : DoubleQuote;
