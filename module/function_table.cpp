@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "module/entries.h"
+#include "strings/compare/compare.h"
 #include "strings/entries.h"
 
 namespace lix {
@@ -47,7 +48,7 @@ const SlotEntry* slotEntries() noexcept {
         {20, "CharAtPosition", nullptr},
         {21, "COMPCOST", nullptr},
         {22, "COMPGED", nullptr},
-        {23, "COMPLEV", nullptr},
+        {23, "COMPLEV", entryAddress(&COMPLEV)},
         {24, "COUNTC", nullptr},
         {25, "QuotedWordCount", nullptr},
         {26, "COUNTW", nullptr},
