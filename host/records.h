@@ -449,8 +449,14 @@ using Issue = std::uint32_t (*)(void** messages, std::int64_t severity, std::uin
 }  // namespace HostServicesFn
 
 // The processor-feature block: the instruction bit is bit 30 of the word at byte 116.
+// The processor information holds the block's address in its last 8 bytes.
 inline constexpr std::size_t ProcessorFeatureWordOffset = 116;
 inline constexpr std::uint32_t ProcessorFeatureHardwareRandom = 1u << 30;
+inline constexpr std::size_t ProcessorFeatureBlockPointerOffset =
+    static_cast<std::size_t>(HostQuery::ProcessorBufferBytes) - 8;
+
+// The current task record (HostServices word 11): its word 7 is the task word.
+inline constexpr int CurrentTaskWord = 7;
 
 static_assert(std::is_standard_layout_v<ArgumentBlock> && std::is_trivially_copyable_v<ArgumentBlock>);
 static_assert(std::is_standard_layout_v<CharacterValue> && std::is_trivially_copyable_v<CharacterValue>);

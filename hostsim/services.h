@@ -19,6 +19,12 @@ namespace hostsim {
 // A setting's value: a double (type 2), a 64-bit integer (type 3) or UTF-16 text (type 4).
 using SettingValue = std::variant<double, std::int64_t, std::u16string>;
 
+// Statuses of this host's own failures; to the module any nonzero status is one.
+namespace ServiceStatus {
+inline constexpr std::uint32_t BufferTooSmall = 0x803FC0A1;  // output does not fit
+inline constexpr std::uint32_t BadRequest = 0x803FC0A2;      // malformed arguments
+}  // namespace ServiceStatus
+
 class Services {
 public:
     explicit Services(MessageLog& log);
@@ -29,26 +35,34 @@ public:
     // The record to store in HostVector word 82.
     void** record();
 
-    // Settings (names given as 8-bit text are widened to UTF-16).
+    // Settings. Names and texts are given as UTF-8 (a byte that is not UTF-8
+    // counts as ISO-8859-1) and kept as UTF-16.
     void setDouble(std::string_view name, double value);
     void setInteger(std::string_view name, std::int64_t value);
     void setText(std::string_view name, std::string_view utf8);
     void remove(std::string_view name);
     std::optional<SettingValue> get(std::string_view name) const;
-    // Makes the next settings-service call fail with this status (0 clears it).
+    // Makes the next qkNameValueGet or qkNameValueSet call fail with this
+    // status and change nothing (0 clears it).
     void failNextSettingsCall(std::uint32_t status);
 
     // Without MessageServices the record's word 26 is null.
     void setMessageServicesPresent(bool present);
     // Makes every MessageServices issue call return this status (0: succeed).
+    // The message is logged all the same, so tests see what was asked for.
     void setIssueStatus(std::uint32_t status);
 
     // Processor query: nullopt reports the real processor's instruction.
     void setHardwareRandom(std::optional<bool> available);
-    // Clock query: the reading, in seconds. Default: a steady clock.
+    // Clock query: the reading, in seconds. Default: a steady clock; an empty
+    // function restores it.
     void setClock(std::function<double()> clock);
-    void setProcessWord(std::uint64_t value);  // word 6 of the process information
+    void setProcessWord(std::uint64_t value);  // words 5 and 6 of the process information
     void setTaskWord(std::uint64_t value);     // word 7 of the current task record
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace hostsim
