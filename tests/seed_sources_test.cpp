@@ -159,3 +159,15 @@ TEST(SeedSources, WrapToUint64) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers with the same mantissa convert alike, down to subnormal ones.
+TEST(SeedSources, SeedFromDoubleDependsOnTheMantissa) {
+    const double c = 4294967293.0;  // limit 0xFFFFFFFF, less 2
+    for (double x : {0.75, 1.5, 0x1.8p-1030 /* subnormal */, 0x1.8p100, 0x1.8p1000}) {
+        EXPECT_EQ(lix::rng::SeedFromDouble(x, 0xFFFFFFFF), std::floor(0.25 * 2 * c + 1)) << x;
+    }
+}
+
+}  // namespace
