@@ -2,6 +2,7 @@
 // given, initialised once, then draws through the generator entry or any
 // method operation. The stream is made by the module's own code, run in this
 // process against the substitute host, as a host's random functions make one.
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -206,7 +207,12 @@ void writeRaw(const Drawer& d, const RngRequest& r) {
         std::size_t used = 0;
         while (used + width <= sizeof buffer && (!r.counted || left > 0)) {
             const std::uint64_t v = d.integer();
-            for (std::size_t b = 0; b < width; ++b) buffer[used + b] = static_cast<unsigned char>(v >> (8 * b));
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(buffer + used, &v, width);
+            } else {
+                for (std::size_t b = 0; b < width; ++b)
+                    buffer[used + b] = static_cast<unsigned char>(v >> (8 * b));
+            }
             used += width;
             if (r.counted) --left;
         }
