@@ -15,6 +15,7 @@
 #include "host/records.h"
 #include "hostsim/message_log.h"
 #include "hostsim/module_loader.h"
+#include "hostsim/services.h"
 
 namespace hostsim {
 
@@ -49,6 +50,10 @@ struct ResultSpec {
     std::int64_t maxLength = 32767;   // the ResultBuffer's maxLength
     bool growable = true;             // pool set (allocated starts at 0) or fixed block
     std::int64_t initialAllocated = 0;
+    bool nullResult = false;          // pass a null result pointer (call forms)
+    // Entries that take maxLength as their room get a growable result whose
+    // allocated already holds maxLength; false hands them initialAllocated too.
+    bool prepareWholeRoom = true;
 };
 
 struct CallResult {
@@ -62,10 +67,12 @@ struct CallResult {
     std::vector<Value> arguments;          // arguments after the call (call forms write them)
     std::int64_t resultLength = 0;         // the ResultBuffer's length field
     std::int64_t resultAllocated = 0;      // the ResultBuffer's allocated field
+    std::string error;                     // set when the host could not make the call
 };
 
 class Host;
 class Session;
+class Services;
 
 // A call site: its kind, form and ArgumentBlock. Sites of the persisting kinds
 // ('H', 'X', 'h', 0x88) keep their ArgumentBlock, and so siteState, between calls.
@@ -89,10 +96,15 @@ public:
     void* slot(int k) const;
     void setSlot(int k, void* pointer);
     lix::CallContext* context();
+    // The call context's HostPool (context word 5).
+    lix::HostPool* pool();
+
+    struct Impl;
+    explicit Session(std::unique_ptr<Impl> impl);
+    ~Session();
 
 private:
     friend class Host;
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -145,6 +157,69 @@ public:
     void setClock(std::function<double()> clock);
 
     MessageLog& messages();
+
+    // ---- additions beyond the basic calls
+
+    // The slot of a name (case-blind; the first slot of a pair), or -1.
+    static int slotOf(std::string_view name);
+    // The name of slot 1 to 40, or null.
+    static const char* slotName(int slot);
+
+    // HostCall services find their host through this; set by the constructor
+    // and by every call. In-process tests of module internals call this
+    // before reaching host services directly.
+    void makeCurrent();
+    static Host* current();
+
+    // Runs fn with this host current and a jump point for the fatal-error
+    // service; the result reports fatal and its code.
+    CallResult guarded(const std::function<void()>& fn);
+
+    // Closes the session (checking its pool's guards) and opens a fresh one.
+    void resetSession();
+    // Ends the session and releases every host block, checking each guard;
+    // returns every violation of the host's life. Calls are not possible
+    // afterwards. A host destroyed with violations nobody read writes them
+    // to standard error.
+    std::vector<std::string> finish();
+
+    // Host memory, for tests that drive pools directly.
+    lix::HostPool* tablePool();
+    lix::ScratchPool* scratchPool();
+    std::size_t scratchDepth() const;  // chunks and separate blocks above the first chunk
+    lix::HostPool* newPool();          // a pool that lives as long as the host
+    // The usable size of a block of any host pool, or -1.
+    std::int64_t blockSize(const void* block) const;
+    // Checks every live block's guard now (without releasing anything).
+    void checkGuards();
+
+    // Calls go to this table instead of the module's (tests of the calling
+    // convention install their own entries this way).
+    void useFunctionTable(void** table);
+
+    // HostCall bookkeeping.
+    const std::uint8_t* hostCallFlags() const;
+    struct OptionFoundCounts {
+        int outerBefore = 0;  // outer (0, -1)
+        int inner = 0;        // inner (0, 28, 1)
+        int outerAfter = 0;   // outer (0, 0)
+    };
+    OptionFoundCounts optionFoundCounts() const;
+    const std::vector<std::int64_t>& reportedOptionStatuses() const;
+    int reencodeCalls() const;
+    void setDefaultNaming(std::string rule);
+    // Makes the option-text service fail (status nonzero) for every option.
+    void failOptionText(bool fail);
+    // Makes the named-numeric-option service fail.
+    void failNamedNumericOption(bool fail);
+
+    Services& services();
+    const HostConfig& config() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace hostsim

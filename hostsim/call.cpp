@@ -1,0 +1,265 @@
+// Making one call through the FunctionTable: the ArgumentBlock, the argument
+// values and the result in guarded call memory, the entry run under the
+// fatal-error jump point, then everything read back.
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+
+#include "hostsim/host_impl.h"
+#include "module/entries.h"
+
+namespace hostsim {
+namespace {
+
+enum class Shape { Character, Numeric, Direct, None };
+
+Shape shapeOf(int slot) {
+    using namespace lix::Slot;
+    if (slot == FirstChar || slot == NameLiteral) return Shape::Direct;
+    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return Shape::None;
+    if ((slot >= CAT && slot <= CharAtPosition) || slot == QuotedWordScan ||
+        slot == QuotedWordScan + 1 || slot == SUBPAD)
+        return Shape::Character;
+    return Shape::Numeric;
+}
+
+// Entries that write up to maxLength bytes without growing their buffer.
+bool writesWholeRoom(int slot) {
+    using namespace lix::Slot;
+    return slot == CATQ || slot == CATQ + 1 || slot == CharAtPosition || slot == FirstChar ||
+           slot == NameLiteral || slot == SUBPAD;
+}
+
+// The call form's target: the first concatenated argument of the CAT family, or -1.
+int callFormTarget(int slot) {
+    using namespace lix::Slot;
+    switch (slot) {
+    case CATB: case CATB + 1: case CATC: case CATC + 1: case CATS: case CATS + 1:
+    case CATT: case CATT + 1:
+        return 0;
+    case CATM: case CATM + 1: case CATX: case CATX + 1:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+bool isQuotedWordScan(int slot) {
+    return slot == lix::Slot::QuotedWordScan || slot == lix::Slot::QuotedWordScan + 1;
+}
+
+// A numeric result the entry did not write keeps this signalling NaN.
+constexpr std::uint64_t PoisonBits = 0x7FF4DEADBEEF0001ull;
+
+}  // namespace
+
+bool Host::Impl::runGuarded(const std::function<void()>& fn) {
+    setCurrentHost(this);
+    JumpPoint point;
+    JumpPoint* const saved = jumpPoint;
+    jumpPoint = &point;
+    fatalCode = 0;
+    bool fatal = false;
+    if (HOSTSIM_SET_JUMP(point) == 0) {
+        fn();
+    } else {
+        fatal = true;
+    }
+    jumpPoint = saved;
+    return fatal;
+}
+
+CallResult Host::guarded(const std::function<void()>& fn) {
+    Impl& h = *impl_;
+    const std::size_t before = h.log.size();
+    CallResult r;
+    r.fatal = h.runGuarded(fn);
+    r.fatalCode = r.fatal ? h.fatalCode : 0;
+    r.messages.assign(h.log.all().begin() + static_cast<std::ptrdiff_t>(before), h.log.all().end());
+    return r;
+}
+
+CallResult Host::call(std::string_view name, const std::vector<Value>& args, CallSite* site,
+                      const ResultSpec& result) {
+    int slot = slotOf(name);
+    if (slot < 0) throw std::invalid_argument("unknown function " + std::string(name));
+    // The second slot of a pair serves the call form.
+    if (site != nullptr && site->form != lix::Form::Function && slot < lix::FunctionTableSlots &&
+        std::strcmp(slotName(slot), slotName(slot + 1)) == 0)
+        ++slot;
+    return call(slot, args, site, result);
+}
+
+CallResult Host::callDirect(int slot, const Value& argument, const ResultSpec& result) {
+    return call(slot, std::vector<Value>{argument}, nullptr, result);
+}
+
+CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
+                      const ResultSpec& spec) {
+    Impl& h = *impl_;
+    CallResult r;
+    if (h.table == nullptr || !h.session) {
+        r.error = "no module is attached";
+        return r;
+    }
+    if (slot < 1 || slot > lix::FunctionTableSlots) {
+        r.error = "slot " + std::to_string(slot) + " does not exist";
+        return r;
+    }
+    void* entry = h.table[slot];
+    if (entry == nullptr) {
+        r.error = std::string(slotName(slot)) + " is not built";
+        return r;
+    }
+    const Shape shape = shapeOf(slot);
+    if (shape == Shape::Direct && (args.size() != 1 || args[0].kind != Value::Kind::Text)) {
+        r.error = std::string(slotName(slot)) + " takes one character argument";
+        return r;
+    }
+
+    // Everything the call is handed lives in this pool and is checked when it goes.
+    GuardedPool memory("call memory of " + std::string(slotName(slot)), h.failures, h.violations);
+
+    CallSite single;
+    CallSite& s = site != nullptr ? *site : single;
+    const int n = static_cast<int>(args.size());
+    const std::size_t blockBytes = lix::argumentBlockSize(n);
+    lix::ArgumentBlock* block;
+    if (lix::siteStatePersists(s.kind)) {
+        if (s.block_.size() != blockBytes) s.block_.assign(blockBytes, 0);
+        block = reinterpret_cast<lix::ArgumentBlock*>(s.block_.data());
+        block->siteState = s.state_;
+    } else {
+        block = static_cast<lix::ArgumentBlock*>(memory.allocate(blockBytes, false));
+        block->siteState = 0;
+    }
+    block->context = h.session->context();
+    block->form = s.form;
+    block->siteKind = s.kind;
+    block->argCount = n;
+
+    lix::ArgumentEntry* entries = lix::argumentEntries(block);
+    std::vector<lix::CharacterValue*> values(args.size(), nullptr);
+    std::vector<double*> numbers(args.size(), nullptr);
+    for (int i = 0; i < n; ++i) {
+        const Value& v = args[i];
+        lix::ArgumentEntry& e = entries[i];
+        e.kind = 0;
+        e.marks = 0;
+        e.value = nullptr;
+        if (v.kind == Value::Kind::Number) {
+            auto* d = static_cast<double*>(memory.allocate(sizeof(double), false));
+            *d = v.number;
+            e.kind = lix::ArgKind::Numeric;
+            e.value = numbers[i] = d;
+        } else if (v.kind == Value::Kind::Text) {
+            auto* cv = static_cast<lix::CharacterValue*>(
+                memory.allocate(sizeof(lix::CharacterValue), false));
+            const auto length = static_cast<std::int64_t>(v.bytes.size());
+            cv->maxLength = v.maxLength < 0 ? length : v.maxLength;
+            cv->length = length;
+            if (!v.nullData) {
+                const std::int64_t room = cv->maxLength > length ? cv->maxLength : length;
+                cv->data = static_cast<std::uint8_t*>(
+                    memory.allocate(static_cast<std::uint64_t>(room), false));
+                std::memcpy(cv->data, v.bytes.data(), v.bytes.size());
+            }
+            e.kind = static_cast<std::uint8_t>(lix::ArgKind::Character |
+                                               (v.encoded ? lix::ArgKind::Encoded : 0));
+            e.value = values[i] = cv;
+        }
+    }
+
+    // The result.
+    lix::CharacterValue* buffer = nullptr;
+    double* number = nullptr;
+    void* resultPointer = nullptr;
+    const int target = block->form == lix::Form::Call ? callFormTarget(slot) : -1;
+    const bool targetIsResult = target >= 0 && target < n && values[target] != nullptr;
+    if (shape == Shape::Numeric) {
+        number = static_cast<double*>(memory.allocate(sizeof(double), false));
+        std::memcpy(number, &PoisonBits, sizeof PoisonBits);
+        resultPointer = number;
+    } else if (targetIsResult) {
+        buffer = values[target];
+        resultPointer = spec.nullResult ? nullptr : buffer;
+    } else {
+        buffer = static_cast<lix::CharacterValue*>(memory.allocate(sizeof(lix::CharacterValue), false));
+        buffer->maxLength = spec.maxLength;
+        if (spec.growable) {
+            buffer->pool = memory.record();
+            const std::int64_t initial =
+                spec.prepareWholeRoom && writesWholeRoom(slot) ? spec.maxLength : spec.initialAllocated;
+            if (initial > 0) {
+                buffer->data = static_cast<std::uint8_t*>(
+                    memory.allocate(static_cast<std::uint64_t>(initial), false));
+                buffer->allocated = initial;
+            }
+        } else {
+            buffer->data = static_cast<std::uint8_t*>(
+                memory.allocate(static_cast<std::uint64_t>(spec.maxLength > 0 ? spec.maxLength : 0), false));
+        }
+        resultPointer = spec.nullResult ? nullptr : buffer;
+    }
+
+    // The call.
+    const std::size_t logBefore = h.log.size();
+    const ScratchArena::Snapshot scratchBefore = h.scratch.snapshot();
+    volatile std::uint32_t status = 0;
+    r.fatal = h.runGuarded([&] {
+        if (shape == Shape::Direct) {
+            status = reinterpret_cast<lix::DirectEntry>(entry)(values[0], buffer);
+        } else if (shape == Shape::Numeric) {
+            status = reinterpret_cast<lix::NumericEntry>(entry)(block, number);
+        } else {
+            status = reinterpret_cast<lix::CharacterEntry>(entry)(
+                block, static_cast<lix::CharacterValue*>(resultPointer));
+        }
+    });
+    r.status = r.fatal ? 0 : status;
+    r.fatalCode = r.fatal ? h.fatalCode : 0;
+    if (!r.fatal && !h.scratch.releasedTo(scratchBefore))
+        h.violations.push_back(std::string(slotName(slot)) + " did not release the scratch pool to its mark");
+    h.scratch.resetTo(scratchBefore);
+    s.state_ = block->siteState;
+
+    // Read everything back.
+    auto bytesOf = [&](const lix::CharacterValue* cv, const char* what) {
+        if (cv->data == nullptr || cv->length <= 0) return std::string();
+        const std::int64_t physical = memory.blockSize(cv->data);
+        std::int64_t length = cv->length;
+        if (physical >= 0 && length > physical) {
+            h.violations.push_back(std::string(slotName(slot)) + ": " + what + " length " +
+                                   std::to_string(length) + " runs past its " +
+                                   std::to_string(physical) + "-byte block");
+            length = physical;
+        }
+        return std::string(reinterpret_cast<const char*>(cv->data), static_cast<std::size_t>(length));
+    };
+    for (int i = 0; i < n; ++i)
+        if (entries[i].marks & lix::MarkAtFault) r.marks.push_back(i);
+    r.messages.assign(h.log.all().begin() + static_cast<std::ptrdiff_t>(logBefore), h.log.all().end());
+    r.arguments = args;
+    for (int i = 0; i < n; ++i) {
+        if (numbers[i] != nullptr) r.arguments[i].number = *numbers[i];
+        if (values[i] != nullptr) {
+            r.arguments[i].bytes = bytesOf(values[i], "argument");
+            r.arguments[i].maxLength = values[i]->maxLength;
+        }
+    }
+    if (number != nullptr) {
+        std::uint64_t bits;
+        std::memcpy(&bits, number, sizeof bits);
+        if (bits != PoisonBits) r.number = *number;
+    }
+    const bool resultInArguments = isQuotedWordScan(slot) && block->form != lix::Form::Function;
+    if (buffer != nullptr && shape != Shape::None && !resultInArguments && !r.fatal) {
+        r.text = bytesOf(buffer, "result");
+        r.resultLength = buffer->length;
+        r.resultAllocated = buffer->allocated;
+    }
+    return r;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,234 @@
+#include "hostsim/host.h"
+
+#include <bit>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "hostsim/host_impl.h"
+#include "hostsim/tables.h"
+#include "module/entries.h"
+#include "module/image_records.h"
+
+namespace hostsim {
+namespace {
+
+// The names of slots 1 to 40, as the module's table lists them.
+constexpr const char* SlotNames[lix::FunctionTableSlots] = {
+    "FindNameStartChar", "FindNameChar", "CAT",        "CATB",           "CATB",
+    "CATC",              "CATC",         "CATM",       "CATM",           "ReservedEntry",
+    "ReservedEntry",     "CATQ",         "CATQ",       "CATS",           "CATS",
+    "CATT",              "CATT",         "CATX",       "CATX",           "CharAtPosition",
+    "COMPCOST",          "COMPGED",      "COMPLEV",    "COUNTC",         "QuotedWordCount",
+    "COUNTW",            "FIND",         "FINDC",      "FINDLEV",        "FINDW",
+    "FirstChar",         "SubstringIndex", "NameCheckCode", "NameLiteral", "FindNonNameStartChar",
+    "FindNonNameChar",   "NameIsValid",  "QuotedWordScan", "QuotedWordScan", "SUBPAD",
+};
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- values
+
+Value Value::text(std::string_view s) {
+    Value v;
+    v.kind = Kind::Text;
+    v.bytes = std::string(s);
+    return v;
+}
+Value Value::num(double x) {
+    Value v;
+    v.kind = Kind::Number;
+    v.number = x;
+    return v;
+}
+Value Value::missing() { return num(std::bit_cast<double>(lix::MissingValueBits)); }
+Value Value::absent() { return Value{}; }
+
+std::uint64_t CallSite::siteState() const { return state_; }
+void CallSite::setSiteState(std::uint64_t state) {
+    state_ = state;
+    if (block_.size() >= sizeof(lix::ArgumentBlock))
+        reinterpret_cast<lix::ArgumentBlock*>(block_.data())->siteState = state;
+}
+
+// --------------------------------------------------------------- sessions
+
+Session::Session(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Session::~Session() = default;
+void* Session::slot(int k) const { return impl_->slots.at(static_cast<std::size_t>(k)); }
+void Session::setSlot(int k, void* pointer) { impl_->slots.at(static_cast<std::size_t>(k)) = pointer; }
+lix::CallContext* Session::context() { return &impl_->context; }
+lix::HostPool* Session::pool() { return impl_->pool.record(); }
+
+// ------------------------------------------------------------------- host
+
+Host::Impl::Impl(Host* owner, HostConfig c) : self(owner), config(std::move(c)), modules(lix::HostCallModules) {
+    using namespace lix::HostVectorWord;
+    for (int m = 0; m < lix::HostCallModules; ++m) moduleTable[m] = modules[m].data();
+    installHostCalls();
+    vector[HostCallTable] = moduleTable.data();
+    vector[HostCallFlags] = flags.data();
+    vector[UppercaseMap] = const_cast<std::uint8_t*>(latin1::uppercaseMap().data());
+    vector[LowercaseMap] = const_cast<std::uint8_t*>(latin1::lowercaseMap().data());
+    vector[CharClassTable] = const_cast<std::uint8_t*>(latin1::charClassTable().data());
+    vector[TablePool] = tablePool.record();
+    encodingInfo.multibyte = config.encoding == Encoding::Utf8 ? 1 : 0;
+    encodingRecord.info = &encodingInfo;
+    vector[SessionEncoding] = &encodingRecord;
+    vector[HostServices] = services.record();
+    root.scratchPool = scratch.record();
+    vector[RootRecord] = &root;
+    vector[NoRootRecord] = config.rootRecord ? nullptr : reinterpret_cast<void*>(1);
+    openSession();
+}
+
+void Host::Impl::openSession() {
+    session.reset();
+    session = std::make_unique<Session>(std::make_unique<Session::Impl>(failures, violations));
+    root.ownerContext = session->context();
+}
+
+Host::Host(HostConfig config) : impl_(std::make_unique<Impl>(this, std::move(config))) { makeCurrent(); }
+
+Host::~Host() {
+    impl_->releaseEverything();
+    const ViolationLog& all = impl_->violations;
+    for (std::size_t i = impl_->violationsSeen; i < all.size(); ++i)
+        std::fprintf(stderr, "hostsim: %s\n", all[i].c_str());
+    if (currentHost() == impl_.get()) setCurrentHost(nullptr);
+}
+
+void Host::Impl::releaseEverything() {
+    session.reset();
+    root.ownerContext = nullptr;
+    table = nullptr;
+    tablePool.releaseAll();
+    scratch.release(nullptr);
+    for (const auto& pool : extraPools) pool->releaseAll();
+}
+
+std::vector<std::string> Host::finish() {
+    impl_->releaseEverything();
+    return guardViolations();
+}
+
+void Host::makeCurrent() { setCurrentHost(impl_.get()); }
+Host* Host::current() {
+    Impl* impl = currentHost();
+    return impl != nullptr ? impl->self : nullptr;
+}
+
+bool Host::attach(const LoadedModule& module) {
+    Impl& h = *impl_;
+    if (!module.ok()) {
+        h.error = module.error.empty() ? "the module is not loaded" : module.error;
+        return false;
+    }
+    makeCurrent();
+    h.image = module.mcnMain(h.vector.data(), 0);
+    if (h.image == nullptr || h.image->moduleList == nullptr || h.image->moduleList[0] == nullptr) {
+        h.error = "the image information names no module";
+        return false;
+    }
+    const lix::ModuleDescriptor* descriptor = h.image->moduleList[0];
+    if (descriptor->instanceEntry == nullptr) {
+        h.error = "the module descriptor has no instance entry";
+        return false;
+    }
+    h.table = descriptor->instanceEntry();
+    if (h.table == nullptr) {
+        h.error = "the instance entry returned no function table";
+        return false;
+    }
+    return true;
+}
+
+const std::string& Host::error() const { return impl_->error; }
+void** Host::vector() { return impl_->vector.data(); }
+const lix::ImageInformation* Host::image() const { return impl_->image; }
+void** Host::functionTable() const { return impl_->table; }
+Session& Host::session() { return *impl_->session; }
+MessageLog& Host::messages() { return impl_->log; }
+Services& Host::services() { return impl_->services; }
+const HostConfig& Host::config() const { return impl_->config; }
+
+void Host::setDouble(std::string_view name, double value) { impl_->services.setDouble(name, value); }
+void Host::setInteger(std::string_view name, std::int64_t value) {
+    impl_->services.setInteger(name, value);
+}
+void Host::setText(std::string_view name, std::string_view utf8) { impl_->services.setText(name, utf8); }
+void Host::removeSetting(std::string_view name) { impl_->services.remove(name); }
+void Host::setHardwareRandom(std::optional<bool> available) {
+    impl_->services.setHardwareRandom(available);
+}
+void Host::setClock(std::function<double()> clock) { impl_->services.setClock(std::move(clock)); }
+void Host::setStartupOptions(std::string text) { impl_->config.startupOptions = std::move(text); }
+void Host::setDefaultNaming(std::string rule) { impl_->config.defaultNaming = std::move(rule); }
+void Host::failOptionText(bool fail) { impl_->failOptionText = fail; }
+void Host::failNamedNumericOption(bool fail) { impl_->failNamedOption = fail; }
+
+void Host::failAllocation(long nth, bool fromThenOn) { impl_->failures.failAt(nth, fromThenOn); }
+void Host::clearAllocationFailures() { impl_->failures.clear(); }
+std::vector<std::string> Host::guardViolations() const {
+    impl_->violationsSeen = impl_->violations.size();
+    return impl_->violations;
+}
+
+void Host::resetSession() { impl_->openSession(); }
+
+lix::HostPool* Host::tablePool() { return impl_->tablePool.record(); }
+lix::ScratchPool* Host::scratchPool() { return impl_->scratch.record(); }
+std::size_t Host::scratchDepth() const { return impl_->scratch.depth(); }
+lix::HostPool* Host::newPool() {
+    impl_->extraPools.push_back(std::make_unique<GuardedPool>(
+        "pool " + std::to_string(impl_->extraPools.size() + 1), impl_->failures, impl_->violations));
+    return impl_->extraPools.back()->record();
+}
+
+std::int64_t Host::blockSize(const void* block) const {
+    std::int64_t size = impl_->tablePool.blockSize(block);
+    if (size < 0 && impl_->session) size = impl_->session->impl_->pool.blockSize(block);
+    for (const auto& pool : impl_->extraPools)
+        if (size < 0) size = pool->blockSize(block);
+    return size;
+}
+
+void Host::checkGuards() {
+    impl_->tablePool.checkGuards();
+    if (impl_->session) impl_->session->impl_->pool.checkGuards();
+    for (const auto& pool : impl_->extraPools) pool->checkGuards();
+}
+
+void Host::useFunctionTable(void** table) { impl_->table = table; }
+
+const std::uint8_t* Host::hostCallFlags() const { return impl_->flags.data(); }
+Host::OptionFoundCounts Host::optionFoundCounts() const { return impl_->optionFound; }
+const std::vector<std::int64_t>& Host::reportedOptionStatuses() const {
+    return impl_->reportedStatuses;
+}
+int Host::reencodeCalls() const { return impl_->reencodeCalls; }
+
+// ------------------------------------------------------------------ names
+
+int Host::slotOf(std::string_view name) {
+    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot)
+        if (equalsIgnoreCase(name, SlotNames[slot - 1])) return slot;
+    return -1;
+}
+
+const char* Host::slotName(int slot) {
+    if (slot < 1 || slot > lix::FunctionTableSlots) return nullptr;
+    return SlotNames[slot - 1];
+}
+
+}  // namespace hostsim

@@ -1,0 +1,112 @@
+#include "hostsim/number_format.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hostsim {
+namespace {
+
+// Significant digits of |x| rounded to `digits`, and the decimal exponent of the first.
+struct Decimal {
+    std::string digits;  // no trailing zeros (at least one digit)
+    int exponent = 0;
+};
+
+Decimal roundTo(double magnitude, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, magnitude);
+    Decimal d;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') d.digits.push_back(*p);
+    d.exponent = std::atoi(p + 1);
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
+// The fewest significant digits that read back as exactly |x|.
+Decimal shortest(double magnitude) {
+    for (int digits = 1; digits < 17; ++digits) {
+        Decimal d = roundTo(magnitude, digits);
+        if (std::strtod((d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" +
+                         std::to_string(d.exponent)).c_str(), nullptr) == magnitude)
+            return d;
+    }
+    return roundTo(magnitude, 17);
+}
+
+std::string plainForm(const Decimal& d) {
+    std::string s;
+    if (d.exponent < 0) {
+        s = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+    } else {
+        const auto intDigits = static_cast<std::size_t>(d.exponent) + 1;
+        if (d.digits.size() <= intDigits) {
+            s = d.digits + std::string(intDigits - d.digits.size(), '0');
+        } else {
+            s = d.digits.substr(0, intDigits) + "." + d.digits.substr(intDigits);
+        }
+    }
+    return s;
+}
+
+std::string eForm(const Decimal& d) {
+    std::string s = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) s += "." + d.digits.substr(1);
+    return s + "E" + std::to_string(d.exponent);
+}
+
+// The plain form cut to `room` characters by rounding away fraction digits,
+// or empty when even the integer part does not fit.
+std::string plainWithin(double magnitude, const Decimal& exact, int room) {
+    std::string s = plainForm(exact);
+    if (static_cast<int>(s.size()) <= room) return s;
+    for (int decimals = room; decimals >= 0; --decimals) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+        std::string t = buffer;
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0') t.pop_back();
+            if (t.back() == '.') t.pop_back();
+        }
+        if (static_cast<int>(t.size()) <= room && t != "0") return t;
+    }
+    return {};
+}
+
+std::string eWithin(double magnitude, const Decimal& exact, int room) {
+    for (int digits = static_cast<int>(exact.digits.size()); digits >= 1; --digits) {
+        std::string s = eForm(roundTo(magnitude, digits));
+        if (static_cast<int>(s.size()) <= room) return s;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string formatBest(double x, int width) {
+    if (width < 1) width = 1;
+    if (width > 32) width = 32;
+    const auto field = static_cast<std::size_t>(width);
+    auto rightAligned = [&](const std::string& s) { return std::string(field - s.size(), ' ') + s; };
+
+    if ((std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull)
+        return rightAligned(".");
+    if (x == 0) return rightAligned("0");
+
+    const bool negative = x < 0;
+    const double magnitude = std::fabs(x);
+    const int room = width - (negative ? 1 : 0);
+    const Decimal exact = shortest(magnitude);
+
+    std::string body;
+    if (exact.exponent >= -4 && room > 0) body = plainWithin(magnitude, exact, room);
+    if (body.empty() && room > 0) body = eWithin(magnitude, exact, room);
+    if (body.empty()) return std::string(field, '*');
+    return rightAligned((negative ? "-" : "") + body);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,539 @@
+// The substitute host on its own: pools, scratch pool, formatter, HostCall
+// services, tables and the message log.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/records.h"
+#include "hostsim/host.h"
+#include "module/entries.h"
+#include "hostsim/number_format.h"
+#include "hostsim/tables.h"
+
+namespace {
+
+using hostsim::Host;
+
+template <typename Fn>
+Fn service(Host& host, lix::HostCallId id) {
+    auto** modules = static_cast<void***>(host.vector()[lix::HostVectorWord::HostCallTable]);
+    return reinterpret_cast<Fn>(modules[id.module][id.entry]);
+}
+
+// ------------------------------------------------------------------ pools
+
+TEST(HostPools, BlocksAreZeroFilledAndOverrunsAreCaught) {
+    Host host;
+    lix::HostPool* pool = host.newPool();
+    auto* block = static_cast<std::uint8_t*>(pool->allocate(pool, 10, 0));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(block[i], 0);
+    EXPECT_EQ(host.blockSize(block), 10);
+    host.checkGuards();
+    EXPECT_TRUE(host.guardViolations().empty());
+#if !defined(LIX_SANITIZE)
+    block[10] = 1;  // one byte past the end (under ASan the poisoned guard reports it)
+    host.checkGuards();
+    EXPECT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_EQ(host.finish().size(), 2u);  // found again when the block is released
+#endif
+}
+
+TEST(HostPools, ReallocateCopiesAndZeroFillsTheTail) {
+    Host host;
+    lix::HostPool* pool = host.newPool();
+    auto* block = static_cast<std::uint8_t*>(pool->reallocate(pool, nullptr, 4, 0));
+    std::memcpy(block, "abcd", 4);
+    auto* grown = static_cast<std::uint8_t*>(pool->reallocate(pool, block, 1024, 0));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::memcmp(grown, "abcd", 4), 0);
+    for (int i = 4; i < 1024; ++i) ASSERT_EQ(grown[i], 0) << i;
+    EXPECT_EQ(host.blockSize(grown), 1024);
+    EXPECT_TRUE(host.guardViolations().empty());
+}
+
+TEST(HostPools, InjectedFailures) {
+    struct Case {
+        long nth;
+        bool fromThenOn;
+        std::vector<bool> expectOk;  // for five allocations in a row
+    };
+    const Case cases[] = {
+        {1, false, {false, true, true, true, true}},
+        {3, false, {true, true, false, true, true}},
+        {2, true, {true, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        Host host;
+        lix::HostPool* pool = host.newPool();
+        host.failAllocation(c.nth, c.fromThenOn);
+        for (std::size_t i = 0; i < c.expectOk.size(); ++i) {
+            // Allocations and reallocations count alike.
+            void* block = i % 2 == 0 ? pool->allocate(pool, 8, 0) : pool->reallocate(pool, nullptr, 8, 0);
+            EXPECT_EQ(block != nullptr, c.expectOk[i]) << "nth " << c.nth << " call " << i;
+        }
+        host.clearAllocationFailures();
+        EXPECT_NE(pool->allocate(pool, 8, 0), nullptr);
+    }
+}
+
+// ----------------------------------------------------------- scratch pool
+
+TEST(ScratchPool, FastPathAllocateAndReleaseToTheMark) {
+    Host host;
+    lix::ScratchPool* pool = host.scratchPool();
+    ASSERT_NE(pool->current, nullptr);
+    lix::ScratchChunk* first = pool->current;
+    std::uint8_t* mark = first->nextFree;
+    const std::uint32_t freeBefore = first->freeBytes;
+    EXPECT_EQ(mark, reinterpret_cast<std::uint8_t*>(first) + lix::ScratchChunkDataOffset);
+
+    // A request the chunk cannot hold gets a new chunk; a larger one a separate block.
+    void* big = pool->allocate(pool, 1 << 20, 0);
+    ASSERT_NE(big, nullptr);
+    static_cast<std::uint8_t*>(big)[(1 << 20) - 1] = 7;
+    void* chunked = pool->allocate(pool, 100, 0);
+    ASSERT_NE(chunked, nullptr);
+    EXPECT_NE(pool->current, first);
+    EXPECT_EQ(pool->lastBlock, chunked);
+    EXPECT_EQ(host.scratchDepth(), 2u);
+
+    pool->release(pool, mark);
+    EXPECT_EQ(pool->current, first);
+    EXPECT_EQ(first->nextFree, mark);
+    EXPECT_EQ(first->freeBytes, freeBefore);
+    EXPECT_EQ(host.scratchDepth(), 0u);
+    EXPECT_TRUE(host.guardViolations().empty());
+}
+
+TEST(ScratchPool, FailuresApplyToItsAllocateService) {
+    Host host;
+    lix::ScratchPool* pool = host.scratchPool();
+    std::uint8_t* mark = pool->current->nextFree;
+    host.failAllocation(1);
+    EXPECT_EQ(pool->allocate(pool, 1 << 20, 0), nullptr);
+    EXPECT_NE(pool->allocate(pool, 1 << 20, 0), nullptr);
+    pool->release(pool, mark);
+    EXPECT_EQ(host.scratchDepth(), 0u);
+}
+
+TEST(ScratchPool, ReleaseToAnUnknownMarkIsReported) {
+    Host host;
+    lix::ScratchPool* pool = host.scratchPool();
+    std::uint8_t elsewhere[8];
+    pool->release(pool, elsewhere);
+    EXPECT_EQ(host.guardViolations().size(), 1u);
+}
+
+// -------------------------------------------------------------- formatter
+
+TEST(NumberFormat, BestFormInItsField) {
+    const double missing = std::bit_cast<double>(lix::MissingValueBits);
+    struct Case {
+        double x;
+        int width;
+        const char* text;  // without the leading blanks
+    };
+    const Case cases[] = {
+        {3, 12, "3"},
+        {0, 32, "0"},
+        {0.375, 12, "0.375"},
+        {-0.25, 12, "-0.25"},
+        {1e11, 12, "100000000000"},
+        {1e11, 32, "100000000000"},
+        {1e11, 10, "1E11"},
+        {1.5e-7, 32, "1.5E-7"},
+        {1.5e-7, 12, "1.5E-7"},
+        {0.0001, 12, "0.0001"},
+        {missing, 12, "."},
+        {std::numeric_limits<double>::infinity(), 12, "."},
+        {1.7976931348623157e308, 12, "1.797693E308"},
+        {-1e300, 32, "-1E300"},
+        {2.0 / 3.0, 12, "0.6666666667"},
+        {123456789.126, 12, "123456789.13"},
+        {99999.7, 5, "1E5"},
+        {-123456, 3, "***"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = hostsim::formatBest(c.x, c.width);
+        ASSERT_EQ(text.size(), static_cast<std::size_t>(c.width)) << c.text;
+        const std::size_t first = text.find_first_not_of(' ');
+        EXPECT_EQ(text.substr(first), c.text) << "width " << c.width;
+    }
+}
+
+TEST(NumberFormat, ServiceReportsTheWidth) {
+    Host host;
+    double x = 0.375;
+    char buffer[33];
+    lix::NumberFormatRequest request{};
+    request.width = 12;
+    request.formatCode = lix::NumberFormatBest;
+    request.value = &x;
+    request.valueSize = 8;
+    request.buffer = buffer;
+    request.widthAgain = 12;
+    service<lix::HostCallFn::FormatNumber>(host, lix::HostCall::FormatNumber)(&request);
+    EXPECT_EQ(request.width, 12);
+    EXPECT_EQ(std::string(buffer, 12), "       0.375");
+}
+
+// --------------------------------------------------------- other services
+
+TEST(HostServices, OptionText) {
+    hostsim::HostConfig config;
+    config.startupOptions = "RNGSEED=12 OTHER";
+    Host host(config);
+    auto optionText = service<lix::HostCallFn::OptionText>(host, lix::HostCall::OptionText);
+    char buffer[64];
+    char* text = buffer;
+    std::int64_t length = sizeof buffer;
+    EXPECT_EQ(optionText(0, lix::OptionStartupText, 0, 0, 0, &text, &length, 0, nullptr), 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(length)), "RNGSEED=12 OTHER");
+
+    length = 2;  // the room given bounds the copy
+    EXPECT_EQ(optionText(0, lix::OptionDefaultNaming, 0, 0, 0, &text, &length, 0, nullptr), 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(length)), "V7");
+    length = 1;
+    EXPECT_EQ(optionText(0, lix::OptionDefaultNaming, 0, 0, 0, &text, &length, 0, nullptr), 0);
+    EXPECT_EQ(length, 1);
+
+    length = sizeof buffer;
+    EXPECT_NE(optionText(0, 1234, 0, 0, 0, &text, &length, 0, nullptr), 0);
+    host.setStartupOptions("");
+    EXPECT_EQ(optionText(0, lix::OptionStartupText, 0, 0, 0, &text, &length, 0, nullptr), 0);
+    EXPECT_EQ(length, 0);
+}
+
+TEST(HostServices, NamedNumericOptionShortTextHexAndIntegers) {
+    Host host;
+    double cutoff = 0;
+    auto named = service<lix::HostCallFn::NamedNumericOption>(host, lix::HostCall::NamedNumericOption);
+    EXPECT_EQ(named("YEARCUTOFF", 10, 0, 0, 0, &cutoff, 0, nullptr), 0);
+    EXPECT_EQ(cutoff, 1926);
+    EXPECT_NE(named("YEARCUT", 7, 0, 0, 0, &cutoff, 0, nullptr), 0);
+    host.failNamedNumericOption(true);
+    EXPECT_NE(named("YEARCUTOFF", 10, 0, 0, 0, &cutoff, 0, nullptr), 0);
+
+    char field[9] = "xxxxxxxx";
+    service<lix::HostCallFn::FillShortText>(host, lix::HostCall::FillShortText)(field);
+    EXPECT_STREQ(field, "LIXHOST ");
+
+    const std::uint8_t bytes[] = {0x0A, 0xFF, 0x3c};
+    char hex[7];
+    service<lix::HostCallFn::HexadecimalText>(host, lix::HostCall::HexadecimalText)(bytes, 3, 6, 1, hex);
+    EXPECT_EQ(std::string(hex, 6), "0AFF3C");
+
+    struct Case {
+        const char* text;
+        std::int64_t status, used, value;
+    };
+    const Case cases[] = {
+        {"123 x", 0, 3, 123},  {"-45", 0, 3, -45},   {"+7=", 0, 2, 7},
+        {" 8", 0, 2, 8},       {"x1", 1, 0, 0},      {"-", 1, 0, 0},
+        {"-9223372036854775808", 0, 20, INT64_MIN},  {"9223372036854775808", 1, 19, INT64_MAX},
+    };
+    auto parse = service<lix::HostCallFn::ParseInteger>(host, lix::HostCall::ParseInteger);
+    for (const Case& c : cases) {
+        std::int64_t used = -1, value = -1;
+        EXPECT_EQ(parse(c.text, static_cast<std::int64_t>(std::strlen(c.text)), 0, &used, &value),
+                  c.status) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(HostServices, FatalErrorReturnsToTheHost) {
+    Host host;
+    auto fatal = service<lix::HostCallFn::FatalError>(host, lix::HostCall::FatalError);
+    bool after = false;
+    hostsim::CallResult r = host.guarded([&] {
+        fatal(lix::FatalNoSessionContext, 0);
+        after = true;
+    });
+    EXPECT_TRUE(r.fatal);
+    EXPECT_EQ(r.fatalCode, lix::FatalNoSessionContext);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(host.guarded([] {}).fatal);
+}
+
+TEST(HostServices, SessionSlotsAndTheHostVector) {
+    Host host;
+    int marker = 0;
+    lix::CallContext* context = host.session().context();
+    service<lix::HostCallFn::StoreSessionSlot>(host, lix::HostCall::StoreSessionSlot)(
+        context, lix::SessionContextSlot, &marker);
+    EXPECT_EQ(host.session().slot(lix::SessionContextSlot), &marker);
+    EXPECT_EQ(context->session[lix::SessionContextSlot], &marker);
+    EXPECT_EQ(context->pool, host.session().pool());
+
+    void** vector = host.vector();
+    auto* root = static_cast<lix::RootRecord*>(vector[lix::HostVectorWord::RootRecord]);
+    EXPECT_EQ(root->scratchPool, host.scratchPool());
+    EXPECT_EQ(root->ownerContext, context);
+    EXPECT_EQ(vector[lix::HostVectorWord::NoRootRecord], nullptr);
+    auto* encoding = static_cast<lix::SessionEncodingRecord*>(vector[lix::HostVectorWord::SessionEncoding]);
+    EXPECT_EQ(encoding->info->multibyte, 0);
+    EXPECT_EQ(vector[lix::HostVectorWord::TablePool], host.tablePool());
+    EXPECT_EQ(vector[lix::HostVectorWord::HostServices], host.services().record());
+
+    hostsim::HostConfig noRootConfig;
+    noRootConfig.rootRecord = false;
+    Host noRoot(noRootConfig);
+    EXPECT_NE(noRoot.vector()[lix::HostVectorWord::NoRootRecord], nullptr);
+}
+
+TEST(HostServices, SingleByteMultibyteAnswers) {
+    Host host;
+    const std::uint8_t text[] = "$$a1-";
+    auto position = service<lix::HostCallFn::MultibytePosition>(host, lix::HostCall::MultibytePosition);
+    EXPECT_EQ(position(text, 5, 1, 269), 3);   // first name character
+    EXPECT_EQ(position(text, 5, 1, 13), 1);    // first non-name character
+    EXPECT_EQ(position(text, 5, 0, 269), 4);   // backward from the end
+    EXPECT_EQ(position(text, 5, -2, 13), 2);
+    EXPECT_EQ(position(text, 5, 6, 269), 0);
+
+    lix::MultibyteScanState state{5, 5, text, 0, 0, {}, 0, {}, nullptr};
+    auto kind = service<lix::HostCallFn::MultibyteCharKind>(host, lix::HostCall::MultibyteCharKind);
+    EXPECT_EQ(kind(&state, 2), 1);
+    EXPECT_EQ(state.cachedPosition, 2);
+    EXPECT_EQ(state.cachedKind, 1);
+    EXPECT_EQ(kind(&state, 5), 0);
+}
+
+// ----------------------------------------------------------------- tables
+
+TEST(Latin1Tables, SpotChecks) {
+    using namespace hostsim::latin1;
+    using namespace lix::CharClass;
+    struct Case {
+        int byte;
+        int upper, lower;
+        std::uint8_t bits;
+    };
+    const Case cases[] = {
+        {'a', 'A', 'a', Lower | HexDigit},     {'Z', 'Z', 'z', Upper},
+        {'5', '5', '5', Digit | HexDigit},     {' ', ' ', ' ', Blank | PrintingBlank},
+        {'\t', '\t', '\t', Blank | Control},   {'_', '_', '_', Punctuation},
+        {0xE9, 0xC9, 0xE9, Lower},             {0xC9, 0xC9, 0xE9, Upper},
+        {0xF7, 0xF7, 0xF7, Punctuation},       {0xD7, 0xD7, 0xD7, Punctuation},
+        {0xDF, 0xDF, 0xDF, Lower},             {0xFF, 0xFF, 0xFF, Lower},
+        {0xA0, 0xA0, 0xA0, PrintingBlank},     {0x85, 0x85, 0x85, Control},
+        {0x7F, 0x7F, 0x7F, Control},           {0xBF, 0xBF, 0xBF, Punctuation},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(uppercaseMap()[c.byte], c.upper) << c.byte;
+        EXPECT_EQ(lowercaseMap()[c.byte], c.lower) << c.byte;
+        EXPECT_EQ(charClassTable()[c.byte], c.bits) << c.byte;
+    }
+}
+
+// ------------------------------------------------------------ message log
+
+TEST(MessageLog, CatalogMessagesAndDiagnostics) {
+    Host host;
+    auto issue = service<lix::HostCallFn::IssueMessage>(host, lix::HostCall::IssueMessage);
+    issue(744, 28, "CAT", std::int64_t{7}, std::int64_t{5});
+    issue(744, 6, "FINDC", std::int64_t{'X'});
+    issue(744, 3, "COMPCOST", std::int64_t{2}, std::int64_t{-2147483647}, std::int64_t{2147483647}, 2.5);
+    issue(744, 41, std::int64_t{4}, std::int64_t{3}, "a b");
+    issue(744, 80, std::int64_t{'\''}, std::int64_t{2}, "a\"", std::int64_t{'\''});
+    issue(744, 40);
+    auto diagnostic = service<lix::HostCallFn::FormattedDiagnostic>(host, lix::HostCall::FormattedDiagnostic);
+    diagnostic("%3zArgument type=%i, %s%c 100%%", 1, "ok", '!');
+
+    const auto& all = host.messages().all();
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[0].catalog, 744);
+    EXPECT_EQ(all[0].number, 28);
+    EXPECT_EQ(all[0].inserts, (std::vector<hostsim::Insert>{std::string("CAT"), std::int64_t{7}, std::int64_t{5}}));
+    EXPECT_EQ(all[0].text, "The result of function CAT needs 7 bytes but has room for 5; it was cut.");
+    EXPECT_EQ(all[1].text, "Function FINDC does not know the modifier 'X' and ignores it.");
+    EXPECT_EQ(all[2].text,
+              "Argument 2 to function COMPCOST is 2.5; it must be a whole number from -2147483647 to 2147483647.");
+    EXPECT_EQ(all[3].text, "The name literal of 'a b' does not fit in a result of 4 bytes.");
+    EXPECT_EQ(all[4].text, "The delimiter list 'a\"' may not hold a quotation mark.");
+    EXPECT_TRUE(all[5].inserts.empty());
+    EXPECT_EQ(all[6].kind, hostsim::IssuedMessage::Kind::Diagnostic);
+    EXPECT_EQ(all[6].severity, 3);
+    EXPECT_EQ(all[6].text, "Argument type=1, ok! 100%");
+}
+
+// ------------------------------------------------- the calling convention
+
+// Stand-in entries that exercise what the host hands over and reads back.
+namespace fake {
+
+void** hostVector = nullptr;
+
+template <typename Fn>
+Fn hostService(lix::HostCallId id) {
+    auto** modules = static_cast<void***>(hostVector[lix::HostVectorWord::HostCallTable]);
+    return reinterpret_cast<Fn>(modules[id.module][id.entry]);
+}
+
+// Grows the result through its pool and writes "hello"; marks argument 1.
+std::uint32_t grow(lix::ArgumentBlock* block, lix::CharacterValue* result) {
+    result->data = static_cast<std::uint8_t*>(
+        result->pool->reallocate(result->pool, result->data, 2048, lix::PoolFlags::ResultGrowth));
+    if (result->data == nullptr) return lix::StatusNoMemory;
+    result->allocated = 2048;
+    std::memcpy(result->data, "hello", 5);
+    result->length = 5;
+    if (block->argCount > 1) lix::argumentEntries(block)[1].marks |= lix::MarkAtFault;
+    return lix::StatusOk;
+}
+
+// Writes one byte past the room of a fixed ResultBuffer.
+std::uint32_t overrun(lix::ArgumentBlock*, lix::CharacterValue* result) {
+    result->data[result->maxLength] = 'X';
+    result->length = result->maxLength;
+    return lix::StatusOk;
+}
+
+// Appends "!" to the call form's target, which must also be the result pointer.
+std::uint32_t appendToTarget(lix::ArgumentBlock* block, lix::CharacterValue* result) {
+    auto* target = static_cast<lix::CharacterValue*>(lix::argumentEntries(block)[0].value);
+    if (block->form != lix::Form::Call || result != target) return lix::StatusInvalidArgument;
+    target->data[target->length] = '!';
+    target->length += 1;
+    return lix::StatusOk;
+}
+
+// Counts its calls in siteState and returns the count.
+std::uint32_t countCalls(lix::ArgumentBlock* block, double* result) {
+    *result = static_cast<double>(++block->siteState);
+    return lix::StatusOk;
+}
+
+std::uint32_t writeNothing(lix::ArgumentBlock*, double*) { return lix::StatusMissingResult; }
+
+// Issues a message and then the fatal error.
+std::uint32_t fatal(lix::ArgumentBlock*, double*) {
+    hostService<lix::HostCallFn::IssueMessage>(lix::HostCall::IssueMessage)(744, 29, "FIND");
+    hostService<lix::HostCallFn::FatalError>(lix::HostCall::FatalError)(1016, 0);
+    return lix::StatusOk;
+}
+
+// Takes scratch storage by the fast path and never releases it.
+std::uint32_t keepScratch(lix::ArgumentBlock*, double* result) {
+    auto* root = static_cast<lix::RootRecord*>(hostVector[lix::HostVectorWord::RootRecord]);
+    lix::ScratchChunk* chunk = root->scratchPool->current;
+    chunk->nextFree += 64;
+    chunk->freeBytes -= 64;
+    *result = 0;
+    return lix::StatusOk;
+}
+
+// Doubles argument 2 and writes the length of argument 0 into argument 3.
+std::uint32_t writeArguments(lix::ArgumentBlock* block, lix::CharacterValue*) {
+    lix::ArgumentEntry* e = lix::argumentEntries(block);
+    *static_cast<double*>(e[2].value) *= 2;
+    *static_cast<double*>(e[3].value) =
+        static_cast<double>(static_cast<lix::CharacterValue*>(e[0].value)->length);
+    return lix::StatusOk;
+}
+
+}  // namespace fake
+
+class CallingConvention : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::hostVector = host.vector();
+        table[lix::Slot::CAT] = reinterpret_cast<void*>(&fake::grow);
+        table[lix::Slot::CATB + 1] = reinterpret_cast<void*>(&fake::appendToTarget);
+        table[lix::Slot::CATS] = reinterpret_cast<void*>(&fake::overrun);
+        table[lix::Slot::COUNTC] = reinterpret_cast<void*>(&fake::countCalls);
+        table[lix::Slot::COUNTW] = reinterpret_cast<void*>(&fake::writeNothing);
+        table[lix::Slot::FIND] = reinterpret_cast<void*>(&fake::fatal);
+        table[lix::Slot::FINDC] = reinterpret_cast<void*>(&fake::keepScratch);
+        table[lix::Slot::QuotedWordScan + 1] = reinterpret_cast<void*>(&fake::writeArguments);
+        host.useFunctionTable(table);
+    }
+    Host host;
+    void* table[44] = {};
+};
+
+TEST_F(CallingConvention, GrowableResultMarksAndNotBuilt) {
+    hostsim::CallResult r = host.call("cat", {hostsim::Value::text("a"), hostsim::Value::num(1)});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text, "hello");
+    EXPECT_EQ(r.resultAllocated, 2048);
+    EXPECT_EQ(r.marks, std::vector<int>{1});
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    host.failAllocation(1);
+    EXPECT_EQ(host.call("CAT", {}).status, lix::StatusNoMemory);
+    EXPECT_EQ(host.call("COMPLEV", {}).error, "COMPLEV is not built");
+}
+
+TEST_F(CallingConvention, OverrunOfAFixedResultIsCaught) {
+    hostsim::ResultSpec fixed;
+    fixed.growable = false;
+    fixed.maxLength = 4;
+#if defined(LIX_SANITIZE)
+    // The guard is poisoned: AddressSanitizer stops the write itself.
+    EXPECT_DEATH(host.call("CATS", {}, nullptr, fixed), "AddressSanitizer");
+#else
+    hostsim::CallResult r = host.call("CATS", {}, nullptr, fixed);
+    EXPECT_EQ(r.text, std::string(4, '\0'));
+    ASSERT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_NE(host.guardViolations()[0].find("write past the end"), std::string::npos);
+#endif
+}
+
+TEST_F(CallingConvention, CallFormWritesItsTargetArgument) {
+    hostsim::CallSite site;
+    site.form = lix::Form::Call;
+    hostsim::Value target = hostsim::Value::text("ab");
+    target.maxLength = 10;
+    hostsim::CallResult r = host.call("CATB", {target, hostsim::Value::text("c")}, &site);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.arguments[0].bytes, "ab!");
+    EXPECT_EQ(r.text, "ab!");
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    hostsim::CallResult scan = host.call("QuotedWordScan",
+        {hostsim::Value::text("abc"), hostsim::Value::num(1), hostsim::Value::num(4), hostsim::Value::num(0)}, &site);
+    EXPECT_EQ(scan.arguments[2].number, 8);
+    EXPECT_EQ(scan.arguments[3].number, 3);
+    EXPECT_FALSE(scan.text.has_value());
+}
+
+TEST_F(CallingConvention, SiteStatePersistsOnlyForPersistingKinds) {
+    struct Case {
+        std::uint8_t kind;
+        double third;
+    };
+    for (const Case c : {Case{'H', 3}, Case{'X', 3}, Case{'h', 3}, Case{0x88, 3}, Case{'F', 1}, Case{'x', 1}}) {
+        hostsim::CallSite site;
+        site.kind = c.kind;
+        host.call("COUNTC", {}, &site);
+        host.call("COUNTC", {}, &site);
+        EXPECT_EQ(host.call("COUNTC", {}, &site).number, c.third) << int(c.kind);
+    }
+}
+
+TEST_F(CallingConvention, UnwrittenNumberFatalErrorAndScratchDiscipline) {
+    hostsim::CallResult none = host.call("COUNTW", {hostsim::Value::text("a b")});
+    EXPECT_EQ(none.status, lix::StatusMissingResult);
+    EXPECT_FALSE(none.number.has_value());
+
+    hostsim::CallResult fatal = host.call("FIND", {});
+    EXPECT_TRUE(fatal.fatal);
+    EXPECT_EQ(fatal.fatalCode, 1016);
+    ASSERT_EQ(fatal.messages.size(), 1u);
+    EXPECT_EQ(fatal.messages[0].number, 29);
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    const std::uint8_t* before = host.scratchPool()->current->nextFree;
+    host.call("FINDC", {});
+    EXPECT_EQ(host.scratchPool()->current->nextFree, before);  // the host put it back
+    ASSERT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_NE(host.guardViolations()[0].find("did not release the scratch pool"), std::string::npos);
+}
+
+}  // namespace
