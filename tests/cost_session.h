@@ -23,7 +23,7 @@ inline const hostsim::LoadedModule& loaded() {
 }
 
 class CostHost : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_TRUE(loaded().ok()) << loaded().error;
         ASSERT_TRUE(host.attach(loaded())) << host.error();
