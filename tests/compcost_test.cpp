@@ -285,6 +285,8 @@ TEST_F(Compcost, ReencodesAtReencodingCallSites) {
 // The table comes from the call context's pool; when it cannot, the session
 // keeps no table and COMPGED goes on with the default costs.
 TEST_F(Compcost, TableAllocationFails) {
+    ASSERT_EQ(compged({Value::text("a"), Value::text("b")}).status, lix::StatusOk);  // makes the context
+    ASSERT_NE(session(), nullptr);
     host.failAllocation(1);
     hostsim::CallResult r = compcost({Value::text("MATCH"), Value::num(5)});
     EXPECT_EQ(r.status, lix::StatusNoMemory);
@@ -295,6 +297,24 @@ TEST_F(Compcost, TableAllocationFails) {
     EXPECT_EQ(r.number, 0.0);
     ASSERT_EQ(compcost({Value::text("MATCH"), Value::num(5)}).status, lix::StatusOk);
     EXPECT_EQ(host.blockSize(costTable()), 120);
+}
+
+// The first call of a session makes the SessionContext; when it cannot be
+// made, the host's fatal error 1016 ends the call.
+TEST_F(Compcost, SessionContextOnFirstUse) {
+    for (const char* name : {"COMPCOST", "COMPGED"}) {
+        host.resetSession();
+        ASSERT_EQ(session(), nullptr);
+        host.failAllocation(1);
+        hostsim::CallResult r = host.call(name, {Value::text("MATCH"), Value::num(1)});
+        EXPECT_TRUE(r.fatal) << name;
+        EXPECT_EQ(r.fatalCode, lix::FatalNoSessionContext) << name;
+        host.clearAllocationFailures();
+        r = host.call(name, {Value::text("MATCH"), Value::num(1)});
+        EXPECT_EQ(r.status, lix::StatusOk) << name;
+        EXPECT_NE(session(), nullptr) << name;
+    }
+    EXPECT_EQ(costTable(), nullptr);  // COMPGED reads the table, it never makes one
 }
 
 }  // namespace

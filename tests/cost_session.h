@@ -27,16 +27,9 @@ public:
     void SetUp() override {
         ASSERT_TRUE(loaded().ok()) << loaded().error;
         ASSERT_TRUE(host.attach(loaded())) << host.error();
-        openSession();
     }
     void TearDown() override {
         for (const std::string& v : host.guardViolations()) ADD_FAILURE() << v;
-    }
-
-    // Until the module creates the SessionContext itself, the test provides one.
-    void openSession() {
-        context_ = lix::SessionContext{};
-        host.session().setSlot(lix::SessionContextSlot, &context_);
     }
 
     hostsim::CallResult compcost(const std::vector<Value>& args, hostsim::CallSite* site = nullptr) {
@@ -61,9 +54,6 @@ public:
     }
 
     hostsim::Host host;
-
-private:
-    lix::SessionContext context_{};
 };
 
 }  // namespace costtest

@@ -4,6 +4,7 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "host/session_context.h"
+#include "module/session_context.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
 #include "strings/compare/cost_table.h"
@@ -136,15 +137,9 @@ std::uint32_t ReadPair(const Arguments& args, int k, std::int64_t* table) noexce
 
 }  // namespace
 
-SessionContext* CostSession(CallContext* context) noexcept {
-    auto* session = static_cast<SessionContext*>(host::sessionSlot(context, SessionContextSlot));
-    if (session == nullptr) host::fatalError(FatalNoSessionContext);
-    return session;
-}
-
 std::uint32_t COMPCOST(ArgumentBlock* block, CharacterValue* /*result*/) noexcept {
     const Arguments args(block);
-    SessionContext* session = CostSession(args.context());
+    SessionContext* session = sessionContext(args.context());
     if (session->costTable == nullptr) {
         auto* fresh = static_cast<std::int64_t*>(
             host::poolAllocate(args.context()->pool, sizeof(CostTable), PoolFlags::CostTable));

@@ -19,6 +19,7 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "host/session_context.h"
+#include "module/session_context.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
 #include "strings/compare/cost_table.h"
@@ -237,7 +238,7 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     }
     const std::int64_t cutoff = options.cutoff;
 
-    const SessionContext* session = CostSession(args.context());
+    const SessionContext* session = sessionContext(args.context());
     const std::int64_t* table =
         session->costTable != nullptr ? session->costTable : DefaultCostTable.word;
     if (table[cost::minLengthCost] == cost::NotSet) return StatusMissingResult;

@@ -13,8 +13,6 @@
 
 namespace lix {
 
-struct SessionContext;
-
 namespace cost {
 
 // Word numbers of the CostTable.
@@ -99,9 +97,5 @@ inline constexpr std::array<CostKeyword, 14> CostKeywords{{
     {'S', "WAP", cost::Swap},
     {'T', "RUNCATE", cost::Truncate},
 }};
-
-// The session's CostTable pointer (SessionContext offset 0x90), the context
-// fetched from session slot 37 and created on first use.
-SessionContext* CostSession(CallContext* context) noexcept;
 
 }  // namespace lix
