@@ -115,16 +115,19 @@ struct RowConstants {
     std::int64_t replace;   // REPLACE, or FREPLACE in row 1
 };
 
-// Cell j of row i from rows P (i - 1) and Q (i - 2), the cell to its left
-// and the cost of a step right. Every candidate that applies is taken,
-// whatever the sign of its cost.
-inline std::int64_t Cell(std::int64_t j, const std::uint8_t* a, const std::int64_t* P,
-                         const std::int64_t* Q, std::int64_t left, std::int64_t right,
-                         const std::uint8_t* classOf, const RowConstants& r, const Costs& c) noexcept {
+// The least of the candidates for cell j of row i that read rows P (i - 1)
+// and Q (i - 2); the steps from the cell to the left are added by the caller,
+// last, so that the chain from cell to cell stays one addition and one
+// minimum long. Every candidate that applies is taken, whatever the sign of
+// its cost. In the first column there is no byte a_(j-1) and the
+// replacement is FREPLACE.
+template <bool FirstColumn>
+inline std::int64_t FromAbove(std::int64_t j, const std::uint8_t* a, const std::int64_t* P,
+                              const std::int64_t* Q, const std::uint8_t* classOf,
+                              const RowConstants& r, const Costs& c) noexcept {
     const std::uint8_t aj = a[j - 1];
     const bool equal = aj == r.bi;
-    std::int64_t v = P[j - 1] + (equal ? c.match : (j == 1 ? c.freplace : r.replace));
-    v = std::min(v, left + right);
+    std::int64_t v = P[j - 1] + (equal ? c.match : (FirstColumn ? c.freplace : r.replace));
     v = std::min(v, P[j] + r.down);
     if (const std::uint8_t both = classOf[j] & r.rowClass; both != 0) {
         if ((both & BlankClass) != 0) v = std::min(v, P[j - 1] + c.blank);
@@ -132,10 +135,36 @@ inline std::int64_t Cell(std::int64_t j, const std::uint8_t* a, const std::int64
     }
     if (equal) {
         if (r.single) v = std::min(v, Q[j - 1] + c.single);
-        if (j > 1 && a[j - 2] == aj) v = std::min(v, P[j - 2] + c.dbl);
+        if (!FirstColumn && a[j - 2] == aj) v = std::min(v, P[j - 2] + c.dbl);
     }
-    if (r.second && j > 1 && aj == r.bPrev && a[j - 2] == r.bi) v = std::min(v, Q[j - 2] + c.swap);
+    if (!FirstColumn && r.second && aj == r.bPrev && a[j - 2] == r.bi) {
+        v = std::min(v, Q[j - 2] + c.swap);
+    }
     return v;
+}
+
+// Cells lo..hi of row i; `step(j)` is the least cost of a step right into
+// column j. Returns the least cell, the one left of the band included.
+template <class Step>
+inline std::int64_t FillRow(std::int64_t lo, std::int64_t hi, const std::uint8_t* a,
+                            const std::int64_t* P, const std::int64_t* Q, std::int64_t* C,
+                            const std::uint8_t* classOf, const RowConstants& r, const Costs& c,
+                            Step step) noexcept {
+    std::int64_t left = C[lo - 1];
+    std::int64_t rowMin = left;
+    std::int64_t j = lo;
+    if (j == 1 && j <= hi) {
+        left = std::min(FromAbove<true>(1, a, P, Q, classOf, r, c), left + step(1));
+        C[1] = left;
+        rowMin = std::min(rowMin, left);
+        j = 2;
+    }
+    for (; j <= hi; ++j) {
+        left = std::min(FromAbove<false>(j, a, P, Q, classOf, r, c), left + step(j));
+        C[j] = left;
+        rowMin = std::min(rowMin, left);
+    }
+    return rowMin;
 }
 
 // The table over a (columns, la) and b (rows, lb); returns the result.
@@ -183,23 +212,15 @@ std::int64_t Table(const std::uint8_t* a, std::int64_t la, const std::uint8_t* b
         } else {
             C[lo - 1] = Sentinel;
         }
-        std::int64_t rowMin = C[lo - 1];
-
+        std::int64_t rowMin;
         if (i == in.lbStar) {
             // The last row of an unshortened b: APPEND after the whole of string 2.
-            for (std::int64_t j = lo; j <= hi; ++j) {
-                std::int64_t step = right[j];
-                if (j > in.lbStar) step = std::min(step, c.append);
-                const std::int64_t v = Cell(j, a, P, Q, C[j - 1], step, classOf, r, c);
-                C[j] = v;
-                rowMin = std::min(rowMin, v);
-            }
+            rowMin = FillRow(lo, hi, a, P, Q, C, classOf, r, c, [&](std::int64_t j) noexcept {
+                return j > in.lbStar ? std::min(right[j], c.append) : right[j];
+            });
         } else {
-            for (std::int64_t j = lo; j <= hi; ++j) {
-                const std::int64_t v = Cell(j, a, P, Q, C[j - 1], right[j], classOf, r, c);
-                C[j] = v;
-                rowMin = std::min(rowMin, v);
-            }
+            rowMin = FillRow(lo, hi, a, P, Q, C, classOf, r, c,
+                             [right](std::int64_t j) noexcept { return right[j]; });
         }
         // TRUNCATE: column La* of a row beyond La*. That column is the last
         // of a (a was not shortened), so no later cell of this row reads it.
