@@ -302,15 +302,18 @@ TEST_F(Compcost, TableAllocationFails) {
 // The first call of a session makes the SessionContext; when it cannot be
 // made, the host's fatal error 1016 ends the call.
 TEST_F(Compcost, SessionContextOnFirstUse) {
-    for (const char* name : {"COMPCOST", "COMPGED"}) {
+    const std::vector<Value> args[] = {{Value::text("MATCH"), Value::num(1)},
+                                       {Value::text("MATCH"), Value::text("MATCHES")}};
+    for (int k = 0; k < 2; ++k) {
+        const char* name = k == 0 ? "COMPCOST" : "COMPGED";
         host.resetSession();
         ASSERT_EQ(session(), nullptr);
         host.failAllocation(1);
-        hostsim::CallResult r = host.call(name, {Value::text("MATCH"), Value::num(1)});
+        hostsim::CallResult r = host.call(name, args[k]);
         EXPECT_TRUE(r.fatal) << name;
         EXPECT_EQ(r.fatalCode, lix::FatalNoSessionContext) << name;
         host.clearAllocationFailures();
-        r = host.call(name, {Value::text("MATCH"), Value::num(1)});
+        r = host.call(name, args[k]);
         EXPECT_EQ(r.status, lix::StatusOk) << name;
         EXPECT_NE(session(), nullptr) << name;
     }
