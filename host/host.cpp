@@ -7,6 +7,22 @@ HostPointers& hostPointers() noexcept {
     return pointers;
 }
 
+EncodingObject* encodingObject() noexcept {
+    void** services = hostServices();
+    if (services == nullptr) return nullptr;
+    auto** caseServices = static_cast<void**>(services[HostServicesWord::CaseServices]);
+    if (caseServices == nullptr) return nullptr;
+    auto* object = static_cast<EncodingObject*>(caseServices[CaseServicesWord::EncodingObjectCache]);
+    if (object == nullptr) {
+        auto make = reinterpret_cast<HostServicesFn::MakeEncodingObject>(
+            caseServices[CaseServicesWord::MakeEncodingObject]);
+        void* second = nullptr;
+        object = static_cast<EncodingObject*>(make(caseServices, u"ZEL", 3, &second));
+        caseServices[CaseServicesWord::EncodingObjectCache] = object;
+    }
+    return object;
+}
+
 void fatalError(std::int64_t code) noexcept {
     hostCall<HostCallFn::FatalError>(HostCall::FatalError)(code, 0);
     // The host does not return from a fatal error; if it ever does, stop here.

@@ -56,6 +56,10 @@ inline bool multibyteSession() noexcept {
     return info != nullptr && info->multibyte != 0;
 }
 
+// The EncodingObject of the session encoding, made through the case
+// services on first use and cached there; null when the host has none.
+EncodingObject* encodingObject() noexcept;
+
 // ------------------------------------------------------------- host calls
 
 // Entry e of host module m, typed; marks module m as called first.

@@ -249,6 +249,26 @@ struct SessionEncodingRecord {
 };
 static_assert(offsetof(SessionEncodingRecord, info) == 24);
 
+// The host's object for the session encoding (case services word 120).
+struct EncodingObject;
+using CountCharactersFn = std::int64_t (*)(EncodingObject* object, const std::uint8_t* text,
+                                           std::int64_t length, std::int64_t zero,
+                                           std::int64_t* count);
+struct EncodingObject {
+    std::uint8_t reserved0[32];
+    std::int32_t encodingKind;       // byte 32
+    std::uint8_t reserved1[4];
+    std::int32_t multibyte;          // byte 40: 0 for a single-byte encoding
+    std::uint8_t reserved2[4];
+    void* reserved3[42];             // words 6-47
+    CountCharactersFn countCharacters;  // word 48; nonzero means failure
+};
+static_assert(offsetof(EncodingObject, encodingKind) == 32);
+static_assert(offsetof(EncodingObject, multibyte) == 40);
+static_assert(offsetof(EncodingObject, countCharacters) == 48 * 8);
+// An encodingKind whose multibyte characters are exactly the bytes with the high bit set.
+inline constexpr std::int32_t EncodingKindHighBit = 20;
+
 // ------------------------------------------------------------ host calls
 
 // Module and entry numbers of the HostCall services.

@@ -5,7 +5,9 @@
 
 #include "host/host.h"
 #include "module/entries.h"
+#include "strings/compare/compare.h"
 #include "strings/entries.h"
+#include "strings/search/search.h"
 
 namespace lix {
 
@@ -25,8 +27,8 @@ constexpr int Slots = FunctionTableSlots;
 
 const SlotEntry* slotEntries() noexcept {
     static const std::array<SlotEntry, Slots> table{{
-        {1, "FindNameStartChar", nullptr},
-        {2, "FindNameChar", nullptr},
+        {1, "FindNameStartChar", entryAddress(&FindNameStartChar)},
+        {2, "FindNameChar", entryAddress(&FindNameChar)},
         {3, "CAT", nullptr},
         {4, "CATB", nullptr},
         {5, "CATB", nullptr},
@@ -47,20 +49,20 @@ const SlotEntry* slotEntries() noexcept {
         {20, "CharAtPosition", nullptr},
         {21, "COMPCOST", nullptr},
         {22, "COMPGED", nullptr},
-        {23, "COMPLEV", nullptr},
-        {24, "COUNTC", nullptr},
+        {23, "COMPLEV", entryAddress(&COMPLEV)},
+        {24, "COUNTC", entryAddress(&COUNTC)},
         {25, "QuotedWordCount", nullptr},
         {26, "COUNTW", nullptr},
-        {27, "FIND", nullptr},
-        {28, "FINDC", nullptr},
-        {29, "FINDLEV", nullptr},
+        {27, "FIND", entryAddress(&FIND)},
+        {28, "FINDC", entryAddress(&FINDC)},
+        {29, "FINDLEV", entryAddress(&FINDLEV)},
         {30, "FINDW", nullptr},
         {31, "FirstChar", nullptr},
         {32, "SubstringIndex", nullptr},
         {33, "NameCheckCode", nullptr},
         {34, "NameLiteral", nullptr},
-        {35, "FindNonNameStartChar", nullptr},
-        {36, "FindNonNameChar", nullptr},
+        {35, "FindNonNameStartChar", entryAddress(&FindNonNameStartChar)},
+        {36, "FindNonNameChar", entryAddress(&FindNonNameChar)},
         {37, "NameIsValid", nullptr},
         {38, "QuotedWordScan", nullptr},
         {39, "QuotedWordScan", nullptr},

@@ -1,0 +1,156 @@
+#include "strings/common/character_set.h"
+
+#include <bit>
+#include <cstring>
+
+#include "host/host.h"
+
+namespace lix {
+
+CharTables HostCharTables() noexcept {
+    return {host::uppercaseMap(), host::lowercaseMap(), host::charClassTable()};
+}
+
+namespace {
+
+void AddClass(const CharTables& tables, std::uint8_t mask, CharacterSet& set) noexcept {
+    for (int c = 0; c < 256; ++c) {
+        if ((tables.classes[c] & mask) != 0) set[static_cast<std::size_t>(c)] = 1;
+    }
+}
+
+// Adds each byte of `bytes` and its LowercaseMap image.
+void AddWithLowercase(const CharTables& tables, const char* bytes, CharacterSet& set) noexcept {
+    for (; *bytes != '\0'; ++bytes) {
+        const auto c = static_cast<std::uint8_t>(*bytes);
+        set[c] = 1;
+        set[tables.lower[c]] = 1;
+    }
+}
+
+// Adds the bytes of class letter c; false when c is no class letter.
+bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set) noexcept {
+    switch (c) {
+        case 'A': AddClass(tables, CharClass::Upper | CharClass::Lower, set); return true;
+        case 'C': AddClass(tables, CharClass::Control, set); return true;
+        case 'D':
+            for (int d = '0'; d <= '9'; ++d) set[static_cast<std::size_t>(d)] = 1;
+            return true;
+        case 'F': AddWithLowercase(tables, "ABCDEFGHIJKLMNOPQRSTUVWXYZ_", set); return true;
+        case 'G': AddClass(tables, 0x17, set); return true;
+        case 'H': set['\t'] = 1; return true;
+        case 'L': AddClass(tables, CharClass::Lower, set); return true;
+        case 'N': AddWithLowercase(tables, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_", set); return true;
+        case 'P': AddClass(tables, CharClass::Punctuation, set); return true;
+        case 'S': AddClass(tables, CharClass::Blank, set); return true;
+        case 'U': AddClass(tables, CharClass::Upper, set); return true;
+        case 'W': AddClass(tables, 0x37, set); return true;
+        case 'X': AddClass(tables, CharClass::HexDigit, set); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
+                       const CharTables& tables, CharacterSet& set,
+                       SetModifiers& modifiers) noexcept {
+    const bool findc = dialect == SetDialect::FindC;
+    for (std::int32_t k = 0; k < list.length; ++k) {
+        const std::uint8_t c = tables.upper[list.data[k]];
+        switch (c) {
+            case ' ': continue;
+            case 'I': modifiers.ignoreCase = true; continue;
+            case 'O': modifiers.keep = true; continue;
+            case 'T': modifiers.trim = true; continue;
+            case 'V': modifiers.invert = true; continue;
+            case 'K':
+                if (findc) {
+                    modifiers.invert = true;
+                    continue;
+                }
+                break;
+            case 'B':
+                if (findc) {
+                    modifiers.backward = true;
+                    continue;
+                }
+                break;
+            default: break;
+        }
+        if (AddClassLetter(c, tables, set)) {
+            modifiers.classAdded = true;
+        } else {
+            host::issueMessage(6, functionName, c);
+        }
+    }
+}
+
+void AddCharacterList(Text list, bool ignoreCase, const CharTables& tables,
+                      CharacterSet& set) noexcept {
+    if (ignoreCase) {
+        for (std::int32_t k = 0; k < list.length; ++k) {
+            set[tables.upper[list.data[k]]] = 1;
+            set[tables.lower[list.data[k]]] = 1;
+        }
+    } else {
+        for (std::int32_t k = 0; k < list.length; ++k) set[list.data[k]] = 1;
+    }
+}
+
+std::int32_t FindFirstInSet(const std::uint8_t* text, std::int32_t n,
+                            const std::uint8_t* set) noexcept {
+    std::int32_t i = 0;
+    // Four look-ups per step; the flags are 0 or 1, so one OR tests them all.
+    for (; i + 4 <= n; i += 4) {
+        if ((set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]]) != 0) break;
+    }
+    for (; i < n; ++i) {
+        if (set[text[i]] != 0) return i;
+    }
+    return -1;
+}
+
+std::int32_t FindLastInSet(const std::uint8_t* text, std::int32_t n,
+                           const std::uint8_t* set) noexcept {
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        if (set[text[i]] != 0) return i;
+    }
+    return -1;
+}
+
+std::int64_t CountInSet(const std::uint8_t* text, std::int32_t n,
+                        const std::uint8_t* set) noexcept {
+    // Four independent sums keep the look-ups from waiting on one another.
+    std::int64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        c0 += set[text[i]];
+        c1 += set[text[i + 1]];
+        c2 += set[text[i + 2]];
+        c3 += set[text[i + 3]];
+    }
+    for (; i < n; ++i) c0 += set[text[i]];
+    return c0 + c1 + c2 + c3;
+}
+
+std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {
+    // Eight bytes at a time: a byte equal to c becomes zero after the XOR,
+    // and the zero-byte test marks exactly those bytes with their high bit.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = ones * c;
+    std::int64_t count = 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const std::uint64_t x = word ^ pattern;
+        const std::uint64_t zero = ~(((x & lows) + lows) | x | lows);
+        count += std::popcount(zero);
+    }
+    for (; i < n; ++i) count += text[i] == c;
+    return count;
+}
+
+}  // namespace lix

@@ -1,0 +1,95 @@
+// Start positions of the search functions: which part of a string is
+// searched, from which end, and the position of its first byte.
+#pragma once
+
+#include <cstdint>
+
+#include "host/arguments.h"
+#include "host/host.h"
+#include "strings/common/trimmed_length.h"
+
+namespace lix {
+
+// The part of a string that is searched. `base` is the 1-based position of
+// its first byte in the whole string.
+struct SearchRegion {
+    const std::uint8_t* data = nullptr;
+    std::int32_t length = 0;
+    std::int32_t base = 1;
+    bool backward = false;
+
+    // 1-based position in the whole string of the region's byte at offset i.
+    double position(std::int32_t offset) const noexcept {
+        return static_cast<double>(base) + static_cast<double>(offset);
+    }
+    void trimTrailingBlanks() noexcept { length = TrimmedLength(data, length); }
+};
+
+inline SearchRegion WholeString(Text text) noexcept {
+    return {text.data, text.length > 0 ? text.length : 0, 1, false};
+}
+
+enum class StartOutcome { Search, NotFound, Missing };
+
+// The region a start position x selects (FIND, FINDC, FINDLEV):
+//   x > 0: from position max(1, x truncated) to the end, forward; nothing when
+//          x is beyond the string;
+//   x <= 0: backward over the first t = -x truncated bytes, or the whole
+//          string when x < -length (so 0 and (-1, 0] give an empty region).
+inline StartOutcome RegionFromStart(Text text, double x, SearchRegion& region) noexcept {
+    if (host::isMissing(x)) return StartOutcome::Missing;
+    const std::int32_t length = text.length > 0 ? text.length : 0;
+    if (x > 0) {
+        if (x > static_cast<double>(length)) return StartOutcome::NotFound;
+        std::int32_t p = static_cast<std::int32_t>(x);
+        if (p < 1) p = 1;
+        region = {text.data + (p - 1), length - (p - 1), p, false};
+        return StartOutcome::Search;
+    }
+    // -x <= length here, so the truncation fits.
+    const std::int32_t t = x < -static_cast<double>(length) ? length : static_cast<std::int32_t>(-x);
+    region = {text.data, t, 1, true};
+    return StartOutcome::Search;
+}
+
+// The optional arguments of FIND, FINDC and FINDLEV: a modifier list and a
+// start position, in either order. Index -1 when not given.
+struct OptionalArguments {
+    int modifiers = -1;
+    int start = -1;
+};
+
+// Sorts the argument at `first` (alone) or the arguments at `first` and
+// `first + 1` by kind: numeric is the start position, anything else the
+// modifier list. False when two are given and are of one kind.
+inline bool SortOptionalArguments(const Arguments& args, int first, OptionalArguments& out) noexcept {
+    if (args.count() <= first) return true;
+    auto place = [&](int i) { (args.isNumeric(i) ? out.start : out.modifiers) = i; };
+    place(first);
+    if (args.count() == first + 1) return true;
+    if (args.isNumeric(first) == args.isNumeric(first + 1)) return false;
+    place(first + 1);
+    return true;
+}
+
+// Where the name-class searches begin: a 0-based index and a direction, or
+// nothing to search.
+struct ScanStart {
+    std::int32_t index = 0;
+    bool backward = false;
+    bool none = false;
+};
+
+// x = 0 or x > length: nothing. Otherwise s = max(x, -length) truncated:
+// s >= 1 forward from position s; s <= 0 backward from position -s, or from
+// the last byte when s is 0.
+inline ScanStart ClassScanStart(std::int32_t length, double x) noexcept {
+    if (length < 0) length = 0;
+    if (x == 0 || x > static_cast<double>(length)) return {0, false, true};
+    const double bounded = x < -static_cast<double>(length) ? -static_cast<double>(length) : x;
+    const auto s = static_cast<std::int32_t>(bounded);
+    if (s >= 1) return {s - 1, false, false};
+    return {s == 0 ? length - 1 : -s - 1, true, false};
+}
+
+}  // namespace lix

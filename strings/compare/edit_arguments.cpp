@@ -1,0 +1,122 @@
+#include "strings/compare/edit_arguments.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/host.h"
+#include "strings/common/trimmed_length.h"
+
+namespace lix {
+
+std::int32_t DecodeNameLiteral(const std::uint8_t* text, std::int32_t length,
+                               std::uint8_t* buffer, const std::uint8_t* upper) noexcept {
+    const std::int32_t n = TrimmedLength(text, length);
+    if (n <= 2) return -1;
+    const std::uint8_t quote = text[0];
+    if (quote != '"' && quote != '\'') return -1;
+    std::int32_t copied = 0;
+    // The closing quote can stand at most at position n - 1, the N after it.
+    for (std::int32_t i = 1; i < n - 1; ++i) {
+        if (text[i] == quote) {
+            if (text[i + 1] != quote) {
+                return (upper[text[i + 1]] == 'N' && i + 1 == n - 1) ? copied : -1;
+            }
+            ++i;  // a doubled quote stands for one
+        }
+        if (copied == NameBufferBytes) return -1;
+        buffer[copied++] = text[i];
+    }
+    return -1;
+}
+
+namespace {
+
+// Replaces s by its decoded name literal when it is one. Decoding goes
+// through a local buffer: s may already point at its own name buffer.
+void DecodeInPlace(EditString& s, const std::uint8_t* upper) noexcept {
+    std::uint8_t decoded[NameBufferBytes];
+    const std::int32_t n = DecodeNameLiteral(s.data, s.length, decoded, upper);
+    if (n < 0) return;
+    std::memcpy(s.nameBuffer, decoded, static_cast<std::size_t>(n));
+    s.data = s.nameBuffer;
+    s.length = n;
+}
+
+void SkipLeadingBlanks(EditString& s) noexcept {
+    while (s.length > 0 && s.data[0] == ' ') {
+        ++s.data;
+        --s.length;
+    }
+}
+
+}  // namespace
+
+void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
+                        const char* functionName) noexcept {
+    if (list.length <= 0) return;
+    const std::uint8_t* upper = host::uppercaseMap();
+    bool truncateToShorter = false;
+    for (std::int32_t k = 0; k < list.length; ++k) {
+        const std::uint8_t c = upper[list.data[k]];
+        switch (c) {
+            case ' ':
+                break;
+            case ':':
+                truncateToShorter = true;
+                break;
+            case 'I':
+                ignoreCase = true;
+                break;
+            case 'L':
+                SkipLeadingBlanks(strings[0]);
+                SkipLeadingBlanks(strings[1]);
+                break;
+            case 'N':
+                ignoreCase = true;
+                DecodeInPlace(strings[0], upper);
+                DecodeInPlace(strings[1], upper);
+                break;
+            default:
+                host::formattedDiagnostic(InvalidEditModifierFormat, static_cast<int>(c),
+                                          functionName);
+                break;
+        }
+    }
+    if (truncateToShorter) {
+        // The longer string keeps as many leading bytes as the shorter has, at least one.
+        std::int32_t& l1 = strings[0].length;
+        std::int32_t& l2 = strings[1].length;
+        if (l2 < l1) {
+            l1 = std::max(l2, 1);
+        } else if (l2 > 0) {
+            l2 = std::max(l1, 1);
+        }
+    }
+}
+
+std::uint32_t ScanEditArguments(const Arguments& args, EditString (&strings)[2],
+                                std::int64_t ceiling, const char* functionName,
+                                EditOptions& options) noexcept {
+    options.cutoff = ceiling;
+    for (int i = 2; i < args.count(); ++i) {
+        if (!args.present(i)) continue;  // an optional argument left out
+        if (args.isCharacter(i)) {
+            ApplyEditModifiers(args.text(i), strings, options.ignoreCase, functionName);
+            continue;
+        }
+        // A second cutoff is accepted only after one that set no limit.
+        if (options.cutoff < ceiling) return args.reject(i);
+        const double x = args.number(i);
+        if (host::isMissing(x) || x < 1) return args.reject(i);
+        if (x > static_cast<double>(ceiling)) {
+            options.cutoff = ceiling;
+            continue;
+        }
+        const auto whole = static_cast<std::int64_t>(x);
+        if (static_cast<double>(whole) != x) return args.reject(i);
+        options.cutoff = whole;
+    }
+    return StatusOk;
+}
+
+}  // namespace lix

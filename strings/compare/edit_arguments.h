@@ -1,0 +1,54 @@
+// Pieces shared by the edit-distance functions (COMPLEV, COMPGED): the
+// working strings, the scan of the optional arguments (cutoffs and modifier
+// lists in any order) and the decoding of name literals.
+#pragma once
+
+#include <cstdint>
+
+#include "host/arguments.h"
+
+namespace lix {
+
+inline constexpr std::int32_t NameBufferBytes = 32;
+
+// One of the two strings being compared: the argument's own text, a later
+// start of it (modifier L) or its decoded name literal in nameBuffer
+// (modifier N). The argument's text is never written.
+struct EditString {
+    const std::uint8_t* data = nullptr;
+    std::int32_t length = 0;
+    std::uint8_t nameBuffer[NameBufferBytes];
+};
+
+struct EditOptions {
+    std::int64_t cutoff = 0;
+    bool ignoreCase = false;
+};
+
+// The diagnostic for a modifier byte the edit-distance functions do not know;
+// its inserts are the mapped byte and the function's name.
+inline constexpr char InvalidEditModifierFormat[] =
+    "%2zThe modifier\"%c\" in the %s function is not valid. "
+    "The following modifiers can be used: I, L, N, and :.";
+static_assert(sizeof(InvalidEditModifierFormat) - 1 == 105);
+
+// Decodes a name literal ('...'N or "..."N, the quote doubled inside) of at
+// most 32 decoded bytes into buffer. Returns the decoded length, or -1 when
+// the text (without trailing blanks) is no such literal; the buffer may then
+// hold anything. `upper` is the UppercaseMap.
+std::int32_t DecodeNameLiteral(const std::uint8_t* text, std::int32_t length,
+                               std::uint8_t* buffer, const std::uint8_t* upper) noexcept;
+
+// Applies one modifier list to the strings at once, each letter as it is read.
+void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
+                        const char* functionName) noexcept;
+
+// Walks the arguments from the third to the last: character arguments are
+// modifier lists, applied at once; the others are cutoffs. `ceiling` is the
+// cutoff without a cutoff argument and the largest one. Returns StatusOk, or
+// StatusInvalidArgument with the offending cutoff marked.
+std::uint32_t ScanEditArguments(const Arguments& args, EditString (&strings)[2],
+                                std::int64_t ceiling, const char* functionName,
+                                EditOptions& options) noexcept;
+
+}  // namespace lix

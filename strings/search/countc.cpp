@@ -1,0 +1,71 @@
+// COUNTC: the number of bytes of a string that belong to a character set.
+#include "host/arguments.h"
+#include "host/host.h"
+#include "strings/common/character_set.h"
+#include "strings/common/multibyte.h"
+#include "strings/common/trimmed_length.h"
+#include "strings/search/search.h"
+#include "strings/search/site_cache.h"
+
+namespace lix {
+
+namespace {
+
+std::uint32_t Counted(double* result, std::int64_t count) noexcept {
+    *result = static_cast<double>(count);
+    return StatusOk;
+}
+
+}  // namespace
+
+std::uint32_t COUNTC(ArgumentBlock* block, double* result) noexcept {
+    if (MultibyteEncodingForCall(block) != nullptr) {
+        // The multibyte variant takes the call here once it is built; until
+        // then the text is counted byte by byte.
+    }
+    const Arguments args(block);
+    Text string = args.text(0);
+    if (string.length <= 0) return Counted(result, 0);
+
+    if (const CachedCountSet* cached = SiteCache<CachedCountSet>(block)) {
+        if (cached->trim != 0) string.length = TrimmedLength(string.data, string.length);
+        return Counted(result, CountInSet(string.data, string.length, cached->set.data()));
+    }
+
+    const CharTables tables = HostCharTables();
+    CachedCountSet current{};
+    SetModifiers modifiers;
+    if (args.count() > 2 && args.present(2)) {
+        ApplySetModifiers(args.text(2), SetDialect::CountC, "COUNTC", tables, current.set, modifiers);
+    }
+    Text list = args.text(1);
+    if (modifiers.trim) {
+        string.length = TrimmedLength(string.data, string.length);
+        list.length = TrimmedLength(list.data, list.length);
+    }
+
+    if (!modifiers.classAdded && !modifiers.keep) {
+        if (list.length <= 0) return Counted(result, modifiers.invert ? string.length : 0);
+        if (list.length == 1 && (string.length < 100 || !modifiers.ignoreCase)) {
+            std::int64_t count;
+            if (modifiers.ignoreCase) {
+                const std::uint8_t image = tables.upper[list.data[0]];
+                count = 0;
+                for (std::int32_t i = 0; i < string.length; ++i) count += tables.upper[string.data[i]] == image;
+            } else {
+                count = CountByte(string.data, string.length, list.data[0]);
+            }
+            return Counted(result, modifiers.invert ? string.length - count : count);
+        }
+    }
+
+    AddCharacterList(list, modifiers.ignoreCase, tables, current.set);
+    if (modifiers.invert) InvertSet(current.set);
+    current.trim = modifiers.trim;
+    if (modifiers.keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
+        return StatusNoMemory;
+    }
+    return Counted(result, CountInSet(string.data, string.length, current.set.data()));
+}
+
+}  // namespace lix

@@ -1,0 +1,150 @@
+// FIND and FINDC: the position of a substring, or of a byte of a character
+// set, within a region chosen by an optional start position.
+#include "host/arguments.h"
+#include "host/host.h"
+#include "strings/common/character_set.h"
+#include "strings/common/multibyte.h"
+#include "strings/common/search_region.h"
+#include "strings/common/trimmed_length.h"
+#include "strings/search/search.h"
+#include "strings/search/site_cache.h"
+#include "strings/search/substring.h"
+
+#include <cstring>
+
+namespace lix {
+
+namespace {
+
+std::uint32_t Found(double* result, double position) noexcept {
+    *result = position;
+    return StatusOk;
+}
+
+std::uint32_t Missing(double* result) noexcept {
+    *result = host::missingValue();
+    return StatusMissingResult;
+}
+
+// The region the start position selects; `notFound` when it lies beyond the string.
+StartOutcome ChooseRegion(const Arguments& args, const OptionalArguments& optional, Text string,
+                          SearchRegion& region) noexcept {
+    region = WholeString(string);
+    if (optional.start < 0 || !args.present(optional.start)) return StartOutcome::Search;
+    return RegionFromStart(string, args.number(optional.start), region);
+}
+
+// FINDC with only a string and a character list.
+std::uint32_t FindCTwoArguments(const Arguments& args, double* result) noexcept {
+    const Text string = args.text(0);
+    const Text list = args.text(1);
+    if (string.length <= 0) return Found(result, 0);
+    if (list.length <= 1 && string.length < 100) {
+        if (list.length <= 0) return Found(result, 0);
+        const void* hit = std::memchr(string.data, list.data[0], static_cast<std::size_t>(string.length));
+        return Found(result, hit == nullptr ? 0
+                                            : static_cast<double>(static_cast<const std::uint8_t*>(hit) -
+                                                                  string.data + 1));
+    }
+    CharacterSet set{};
+    AddCharacterList(list, false, HostCharTables(), set);
+    return Found(result, FindFirstInSet(string.data, string.length, set.data()) + 1);
+}
+
+}  // namespace
+
+std::uint32_t FIND(ArgumentBlock* block, double* result) noexcept {
+    if (MultibyteEncodingForCall(block) != nullptr) {
+        // The multibyte variant takes the call here once it is built; until
+        // then the text is searched byte by byte.
+    }
+    const Arguments args(block);
+    const Text string = args.text(0);
+    Text substring = args.text(1);
+    OptionalArguments optional;
+    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    SearchRegion region;
+    const StartOutcome outcome = ChooseRegion(args, optional, string, region);
+    if (outcome == StartOutcome::Missing) return Missing(result);
+
+    bool ignoreCase = false;
+    bool trim = false;
+    if (optional.modifiers >= 0) {
+        const Text list = args.text(optional.modifiers);
+        const std::uint8_t* upper = host::uppercaseMap();
+        for (std::int32_t k = 0; k < list.length; ++k) {
+            const std::uint8_t c = upper[list.data[k]];
+            if (c == 'I') {
+                ignoreCase = true;
+            } else if (c == 'T') {
+                trim = true;
+            } else if (c != ' ') {
+                host::issueMessage(6, "FIND", c);
+            }
+        }
+    }
+    if (outcome == StartOutcome::NotFound) return Found(result, 0);
+    if (trim) {
+        region.trimTrailingBlanks();
+        substring.length = TrimmedLength(substring.data, substring.length);
+    }
+    if (substring.length <= 0 || region.length < substring.length) return Found(result, 0);
+
+    std::int32_t offset;
+    if (ignoreCase) {
+        const std::uint8_t* upper = host::uppercaseMap();
+        offset = region.backward
+                     ? FindBackwardMapped(region.data, region.length, substring.data, substring.length, upper)
+                     : FindForwardMapped(region.data, region.length, substring.data, substring.length, upper);
+    } else {
+        offset = region.backward
+                     ? FindBackward(region.data, region.length, substring.data, substring.length)
+                     : FindForward(region.data, region.length, substring.data, substring.length);
+    }
+    return Found(result, offset < 0 ? 0 : region.position(offset));
+}
+
+std::uint32_t FINDC(ArgumentBlock* block, double* result) noexcept {
+    if (MultibyteEncodingForCall(block) != nullptr) {
+        // The multibyte variant takes the call here once it is built; until
+        // then the text is searched byte by byte.
+    }
+    const Arguments args(block);
+    if (args.count() == 2) return FindCTwoArguments(args, result);
+
+    const Text string = args.text(0);
+    OptionalArguments optional;
+    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    SearchRegion region;
+    const StartOutcome outcome = ChooseRegion(args, optional, string, region);
+    if (outcome == StartOutcome::Missing) return Missing(result);
+
+    CachedFindSet current{};
+    if (const CachedFindSet* cached = SiteCache<CachedFindSet>(block)) {
+        current = *cached;
+    } else {
+        const CharTables tables = HostCharTables();
+        SetModifiers modifiers;
+        if (optional.modifiers >= 0) {
+            ApplySetModifiers(args.text(optional.modifiers), SetDialect::FindC, "FINDC", tables,
+                              current.set, modifiers);
+        }
+        Text list = args.text(1);
+        if (modifiers.trim) list.length = TrimmedLength(list.data, list.length);
+        AddCharacterList(list, modifiers.ignoreCase, tables, current.set);
+        if (modifiers.invert) InvertSet(current.set);
+        current.backward = modifiers.backward;
+        current.trim = modifiers.trim;
+        if (modifiers.keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
+            return StatusNoMemory;
+        }
+    }
+    if (outcome == StartOutcome::NotFound) return Found(result, 0);
+    if (current.trim) region.trimTrailingBlanks();
+    const std::int32_t offset = (region.backward || current.backward)
+                                    ? FindLastInSet(region.data, region.length, current.set.data())
+                                    : FindFirstInSet(region.data, region.length, current.set.data());
+    return Found(result, offset < 0 ? 0 : region.position(offset));
+}
+
+}  // namespace lix

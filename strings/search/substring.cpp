@@ -1,0 +1,202 @@
+// Candidates are found by one byte of the needle that is likely rare in
+// ordinary text, located with memchr (vectorised by the C library), and
+// confirmed by a second rare byte and a full comparison. When the chosen
+// byte turns out to be common in this haystack, the scan switches to testing
+// both rare bytes eight positions at a time.
+#include "strings/search/substring.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "strings/common/character_set.h"
+
+namespace lix {
+
+namespace {
+
+// How common a byte is in ordinary text, higher meaning more common: the
+// blank, then lower-case letters by English frequency, then digits, common
+// punctuation and upper-case letters; control and high bytes are rare.
+constexpr std::array<std::uint8_t, 256> MakeByteCommonness() noexcept {
+    std::array<std::uint8_t, 256> rank{};
+    for (int c = 0; c < 256; ++c) rank[static_cast<std::size_t>(c)] = 10;
+    for (int c = 0; c < 32; ++c) rank[static_cast<std::size_t>(c)] = 5;
+    for (int c = 128; c < 256; ++c) rank[static_cast<std::size_t>(c)] = 15;
+    rank['\n'] = 60;
+    rank['\t'] = 30;
+    for (int c = 'A'; c <= 'Z'; ++c) rank[static_cast<std::size_t>(c)] = 60;
+    for (int c = '0'; c <= '9'; ++c) rank[static_cast<std::size_t>(c)] = 70;
+    for (const char c : {'.', ',', '-', '\'', '"', '(', ')', ':', ';', '/'})
+        rank[static_cast<std::uint8_t>(c)] = 80;
+    const char* byFrequency = "zqxjkvbpygfwmucldrhsnioate";  // rarest first
+    for (int i = 0; i < 26; ++i) {
+        rank[static_cast<std::uint8_t>(byFrequency[i])] = static_cast<std::uint8_t>(100 + 5 * i);
+    }
+    rank[' '] = 255;
+    return rank;
+}
+constexpr std::array<std::uint8_t, 256> ByteCommonness = MakeByteCommonness();
+
+// The needle's two rarest positions (distinct when it has two bytes or more),
+// ranked through `map` when given.
+struct RarePair {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+};
+RarePair ChooseRarePositions(const std::uint8_t* needle, std::int32_t nn,
+                             const std::uint8_t* map) noexcept {
+    auto rank = [&](std::int32_t i) {
+        return ByteCommonness[map != nullptr ? map[needle[i]] : needle[i]];
+    };
+    RarePair pair;
+    for (std::int32_t i = 1; i < nn; ++i) {
+        if (rank(i) < rank(pair.first)) pair.first = i;
+    }
+    pair.second = pair.first == 0 ? (nn > 1 ? 1 : 0) : 0;
+    for (std::int32_t i = 0; i < nn; ++i) {
+        if (i != pair.first && rank(i) < rank(pair.second)) pair.second = i;
+    }
+    return pair;
+}
+
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7Full;
+
+inline std::uint64_t Load8(const std::uint8_t* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// High bit set in each byte of x that is zero, and only there.
+inline std::uint64_t ZeroBytes(std::uint64_t x) noexcept {
+    return ~(((x & Lows) + Lows) | x | Lows);
+}
+
+// Leftmost start in [from, end) whose bytes at r.first and r.second match,
+// then compared in full; eight starts per step.
+const std::uint8_t* ScanPairs(const std::uint8_t* from, const std::uint8_t* end,
+                              const std::uint8_t* needle, std::int32_t nn, RarePair r) noexcept {
+    const std::uint64_t b1 = Ones * needle[r.first];
+    const std::uint64_t b2 = Ones * needle[r.second];
+    const std::uint8_t* cand = from;
+    for (; end - cand >= 8; cand += 8) {
+        std::uint64_t hits = ZeroBytes((Load8(cand + r.first) ^ b1) | (Load8(cand + r.second) ^ b2));
+        while (hits != 0) {
+            const std::uint8_t* at = cand + std::countr_zero(hits) / 8;
+            if (std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) return at;
+            hits &= hits - 1;
+        }
+    }
+    for (; cand < end; ++cand) {
+        if (cand[r.first] == needle[r.first] && std::memcmp(cand, needle, static_cast<std::size_t>(nn)) == 0)
+            return cand;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::int32_t FindForward(const std::uint8_t* haystack, std::int32_t hn,
+                         const std::uint8_t* needle, std::int32_t nn) noexcept {
+    if (nn <= 0) return 0;
+    if (hn < nn) return -1;
+    if (nn == 1) {
+        const void* p = std::memchr(haystack, needle[0], static_cast<std::size_t>(hn));
+        return p != nullptr ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(p) - haystack) : -1;
+    }
+    const RarePair r = ChooseRarePositions(needle, nn, nullptr);
+    const std::uint8_t* const end = haystack + (hn - nn) + 1;  // candidate starts lie before end
+    const std::uint8_t* cand = haystack;
+    const std::uint8_t rare = needle[r.first];
+    // memchr pays off while hits are sparse; after many close hits switch.
+    std::int32_t closeHits = 0;
+    while (cand < end) {
+        const void* p = std::memchr(cand + r.first, rare, static_cast<std::size_t>(end - cand));
+        if (p == nullptr) return -1;
+        const std::uint8_t* at = static_cast<const std::uint8_t*>(p) - r.first;
+        if (at[r.second] == needle[r.second] &&
+            std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) {
+            return static_cast<std::int32_t>(at - haystack);
+        }
+        closeHits = at - cand < 32 ? closeHits + 1 : 0;
+        cand = at + 1;
+        if (closeHits > 8) {
+            const std::uint8_t* found = ScanPairs(cand, end, needle, nn, r);
+            return found != nullptr ? static_cast<std::int32_t>(found - haystack) : -1;
+        }
+    }
+    return -1;
+}
+
+std::int32_t FindBackward(const std::uint8_t* haystack, std::int32_t hn,
+                          const std::uint8_t* needle, std::int32_t nn) noexcept {
+    if (nn <= 0) return hn > 0 ? hn : 0;
+    if (hn < nn) return -1;
+    const RarePair r = ChooseRarePositions(needle, nn, nullptr);
+    const std::uint8_t c1 = needle[r.first];
+    const std::uint8_t c2 = needle[r.second];
+    for (std::int32_t i = hn - nn; i >= 0; --i) {
+        const std::uint8_t* at = haystack + i;
+        if (at[r.first] == c1 && at[r.second] == c2 &&
+            std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+bool EqualMapped(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n,
+                 const std::uint8_t* map) noexcept {
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (map[a[k]] != map[b[k]]) return false;
+    }
+    return true;
+}
+
+// The bytes that map to the same image as c.
+CharacterSet SameImage(std::uint8_t c, const std::uint8_t* map) noexcept {
+    CharacterSet set{};
+    for (int b = 0; b < 256; ++b) set[static_cast<std::size_t>(b)] = map[b] == map[c];
+    return set;
+}
+
+}  // namespace
+
+std::int32_t FindForwardMapped(const std::uint8_t* haystack, std::int32_t hn,
+                               const std::uint8_t* needle, std::int32_t nn,
+                               const std::uint8_t* map) noexcept {
+    if (nn <= 0) return 0;
+    if (hn < nn) return -1;
+    const RarePair r = ChooseRarePositions(needle, nn, map);
+    const CharacterSet rare = SameImage(needle[r.first], map);
+    const std::int32_t last = hn - nn;  // last candidate start
+    std::int32_t i = 0;
+    while (i <= last) {
+        const std::int32_t hit = FindFirstInSet(haystack + i + r.first, last - i + 1, rare.data());
+        if (hit < 0) return -1;
+        i += hit;
+        if (EqualMapped(haystack + i, needle, nn, map)) return i;
+        ++i;
+    }
+    return -1;
+}
+
+std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
+                                const std::uint8_t* needle, std::int32_t nn,
+                                const std::uint8_t* map) noexcept {
+    if (nn <= 0) return hn > 0 ? hn : 0;
+    if (hn < nn) return -1;
+    const RarePair r = ChooseRarePositions(needle, nn, map);
+    const std::uint8_t image = map[needle[r.first]];
+    for (std::int32_t i = hn - nn; i >= 0; --i) {
+        if (map[haystack[i + r.first]] == image && EqualMapped(haystack + i, needle, nn, map)) return i;
+    }
+    return -1;
+}
+
+}  // namespace lix

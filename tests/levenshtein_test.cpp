@@ -1,0 +1,271 @@
+// The Levenshtein kernels against plain references: the textbook dynamic
+// programme, and a literal banded two-row table with its length test, affix
+// skips, band and row-minimum exit, whose answer COMPLEV must equal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "strings/compare/levenshtein.h"
+
+namespace {
+
+namespace lv = lix::levenshtein;
+
+std::array<std::uint8_t, 256> asciiUpper() {
+    std::array<std::uint8_t, 256> map{};
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return map;
+}
+const std::array<std::uint8_t, 256> Upper = asciiUpper();
+
+const std::uint8_t* bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+std::uint8_t fold(std::uint8_t c, bool ignoreCase) { return ignoreCase ? Upper[c] : c; }
+
+// Textbook dynamic programme over two rows.
+int textbook(const std::string& a, const std::string& b, bool ignoreCase = false) {
+    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int cost = fold(static_cast<std::uint8_t>(a[i - 1]), ignoreCase) ==
+                                     fold(static_cast<std::uint8_t>(b[j - 1]), ignoreCase)
+                                 ? 0
+                                 : 1;
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+// The banded procedure step by step, written plainly: length test, common
+// prefix then suffix, shorter remainder as columns, band of cutoff around the
+// diagonal with sentinels just outside it, row-minimum exit, min with cutoff.
+int literalBanded(std::string a, std::string b, int cutoff, bool ignoreCase = false) {
+    constexpr int Sentinel = 999999;
+    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
+    if (std::abs(la - lb) > cutoff) return cutoff;
+    auto eq = [&](char x, char y) {
+        return fold(static_cast<std::uint8_t>(x), ignoreCase) == fold(static_cast<std::uint8_t>(y), ignoreCase);
+    };
+    std::size_t p = 0;
+    while (p < a.size() && p < b.size() && eq(a[p], b[p])) ++p;
+    a.erase(0, p);
+    b.erase(0, p);
+    while (!a.empty() && !b.empty() && eq(a.back(), b.back())) {
+        a.pop_back();
+        b.pop_back();
+    }
+    if (a.empty()) return static_cast<int>(b.size());
+    if (b.empty()) return static_cast<int>(a.size());
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    const int s = static_cast<int>(shorter.size()), l = static_cast<int>(longer.size());
+    const bool band = cutoff < 999999;
+    std::vector<int> row0(static_cast<std::size_t>(s) + 1, -7), row1(static_cast<std::size_t>(s) + 1, -7);
+    std::vector<int>* prev = &row0;
+    std::vector<int>* cur = &row1;
+    int hi = std::min(s, cutoff + 1);
+    for (int j = 0; j <= hi; ++j) (*prev)[j] = j;
+    int lastPrev = hi;
+    for (int m = 1; m <= l; ++m) {
+        const int first = band ? std::max(1, m - cutoff - 1) : 1;
+        const int last = band ? std::min(s, cutoff + m) : s;
+        for (int g = lastPrev + 1; g <= last; ++g) (*prev)[g] = Sentinel;
+        lastPrev = last;
+        (*cur)[first - 1] = first == 1 ? m : Sentinel;
+        int rowMin = (*cur)[first - 1];
+        for (int j = first; j <= last; ++j) {
+            const int diag = (*prev)[j - 1] + (eq(shorter[j - 1], longer[m - 1]) ? 0 : 1);
+            (*cur)[j] = std::min({(*cur)[j - 1] + 1, (*prev)[j] + 1, diag});
+            rowMin = std::min(rowMin, (*cur)[j]);
+        }
+        if (rowMin >= cutoff) return cutoff;
+        std::swap(prev, cur);
+    }
+    return std::min((*prev)[s], cutoff);
+}
+
+struct VectorArena {
+    std::vector<std::vector<std::uint64_t>> blocks;
+    bool fail = false;
+    void* operator()(std::size_t n) {
+        if (fail) return nullptr;
+        blocks.emplace_back((n + 7) / 8 + 1);
+        return blocks.back().data();
+    }
+};
+
+int capped(const std::string& a, const std::string& b, int cutoff = lv::Unbounded,
+           bool ignoreCase = false) {
+    VectorArena arena;
+    auto alloc = [&](std::size_t n) { return arena(n); };
+    const auto la = static_cast<std::int32_t>(a.size()), lb = static_cast<std::int32_t>(b.size());
+    return ignoreCase ? lv::CappedDistance(bytes(a), la, bytes(b), lb, cutoff, lv::Folded{Upper.data()}, alloc)
+                      : lv::CappedDistance(bytes(a), la, bytes(b), lb, cutoff, lv::Identity{}, alloc);
+}
+
+int blocks(const std::string& p, const std::string& t, bool ignoreCase = false) {
+    VectorArena arena;
+    const auto m = static_cast<std::int32_t>(p.size()), n = static_cast<std::int32_t>(t.size());
+    auto run = [&](auto map) {
+        auto* work = static_cast<std::uint64_t*>(
+            arena(lv::BlockWorkspaceWords(m, lv::DistinctBytes(bytes(p), m, map)) * 8));
+        return lv::Blocks(bytes(p), m, bytes(t), n, map, work);
+    };
+    return ignoreCase ? run(lv::Folded{Upper.data()}) : run(lv::Identity{});
+}
+
+std::string randomText(std::mt19937_64& rng, std::size_t n, const std::string& alphabet) {
+    std::string s(n, ' ');
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (char& c : s) c = alphabet[pick(rng)];
+    return s;
+}
+
+// b as a edited at random: replacements, insertions and deletions.
+std::string mutate(std::mt19937_64& rng, std::string s, int edits, const std::string& alphabet) {
+    std::uniform_int_distribution<int> op(0, 2);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int e = 0; e < edits; ++e) {
+        const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
+        switch (op(rng)) {
+            case 0: if (at < s.size()) s[at] = alphabet[pick(rng)]; break;
+            case 1: s.insert(at, 1, alphabet[pick(rng)]); break;
+            default: if (at < s.size()) s.erase(at, 1); break;
+        }
+    }
+    return s;
+}
+
+TEST(Levenshtein, KnownPairs) {
+    struct Case { const char* a; const char* b; int cutoff; int expected; };
+    const Case cases[] = {
+        {"", "", lv::Unbounded, 0},
+        {"abc", "", lv::Unbounded, 3},
+        {"", "abc", 2, 2},
+        {"kitten", "sitting", lv::Unbounded, 3},
+        {"kitten", "knitting", lv::Unbounded, 3},
+        {"kitten", "knitting", 2, 2},
+        {"abc", "abcdef", 2, 2},
+        {"flaw", "lawn", lv::Unbounded, 2},
+        {"abcdef", "badcfe", lv::Unbounded, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capped(c.a, c.b, c.cutoff), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(literalBanded(c.a, c.b, c.cutoff), c.expected) << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(capped("ABC", "abc", lv::Unbounded, true), 0);
+    EXPECT_EQ(capped("ABC", "abc"), 3);
+}
+
+// The two references agree with each other: the band and the row-minimum exit
+// give exactly min(distance, cutoff).
+TEST(Levenshtein, LiteralBandedEqualsCappedTextbook) {
+    std::mt19937_64 rng(11);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::string alphabet = trial % 2 ? "ab" : "abcdefgh";
+        const std::string a = randomText(rng, rng() % 40, alphabet);
+        const std::string b = trial % 3 ? mutate(rng, a, static_cast<int>(rng() % 8), alphabet)
+                                        : randomText(rng, rng() % 40, alphabet);
+        const int cutoff = static_cast<int>(1 + rng() % 12);
+        ASSERT_EQ(literalBanded(a, b, cutoff), std::min(textbook(a, b), cutoff)) << a << " / " << b;
+        ASSERT_EQ(literalBanded(a, b, lv::Unbounded), textbook(a, b)) << a << " / " << b;
+    }
+}
+
+// The dispatcher against the literal procedure on a few thousand random
+// pairs, with and without cutoffs, across the one-word and multi-word kernels
+// and the narrow band.
+TEST(Levenshtein, DispatcherEqualsLiteralBandedOnRandomPairs) {
+    std::mt19937_64 rng(2024);
+    const std::size_t lengths[] = {0, 1, 2, 5, 20, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 300};
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::string alphabet = trial % 3 == 0 ? "ab" : (trial % 3 == 1 ? "acgt" : "abcdefghijklmnopqrstuvwxyz ");
+        const std::size_t n = lengths[rng() % std::size(lengths)];
+        const std::string a = randomText(rng, n, alphabet);
+        const std::string b = trial % 2 ? mutate(rng, a, static_cast<int>(rng() % 20), alphabet)
+                                        : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+        const int cutoff = trial % 4 == 0 ? lv::Unbounded : static_cast<int>(1 + rng() % 30);
+        ASSERT_EQ(capped(a, b, cutoff), literalBanded(a, b, cutoff))
+            << "lengths " << a.size() << "/" << b.size() << " cutoff " << cutoff;
+    }
+}
+
+// Folding through the UppercaseMap in every kernel.
+TEST(Levenshtein, IgnoreCaseEqualsTextbookOnFoldedBytes) {
+    std::mt19937_64 rng(5);
+    const std::size_t lengths[] = {3, 40, 64, 65, 200};
+    for (int trial = 0; trial < 600; ++trial) {
+        const std::string alphabet = "aAbBcC";
+        const std::string a = randomText(rng, lengths[rng() % 5], alphabet);
+        const std::string b = mutate(rng, a, static_cast<int>(rng() % 10), alphabet);
+        const int cutoff = trial % 2 ? lv::Unbounded : static_cast<int>(1 + rng() % 5);
+        ASSERT_EQ(capped(a, b, cutoff, true), std::min(textbook(a, b, true), cutoff));
+    }
+}
+
+// The multi-word kernel against the one-word kernel on the same short
+// patterns, and against the textbook programme where words meet
+// (0, 1, 63, 64, 65, 127, 128 and 4096 bytes).
+TEST(Levenshtein, MultiWordKernelAcrossWordBoundaries) {
+    std::mt19937_64 rng(7);
+    const std::size_t sizes[] = {1, 2, 63, 64, 65, 127, 128, 129, 200};
+    for (std::size_t m : sizes) {
+        for (std::size_t n : sizes) {
+            for (int k = 0; k < 4; ++k) {
+                const std::string alphabet = k % 2 ? "ab" : "abcdefghij";
+                const std::string p = randomText(rng, m, alphabet);
+                const std::string t = k < 2 ? randomText(rng, n, alphabet)
+                                            : mutate(rng, p, static_cast<int>(n % 17), alphabet);
+                const int expected = textbook(p, t);
+                ASSERT_EQ(blocks(p, t), expected) << m << "x" << t.size();
+                if (p.size() <= 64) {
+                    ASSERT_EQ(lv::SingleWord(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
+                                             static_cast<std::int32_t>(t.size()), lv::Identity{}),
+                              expected);
+                }
+            }
+        }
+    }
+    const std::string big = randomText(rng, 4096, "abcd");
+    const std::string near = mutate(rng, big, 60, "abcd");
+    EXPECT_EQ(blocks(big, near), textbook(big, near));
+    EXPECT_EQ(capped(big, near), textbook(big, near));
+    EXPECT_EQ(capped(big, near, 20), std::min(textbook(big, near), 20));
+}
+
+TEST(Levenshtein, AffixesWordAtATime) {
+    // Prefix and suffix scans compare eight bytes at a time; a difference at
+    // every offset of a 20-byte word run is found exactly.
+    for (std::size_t at = 0; at < 20; ++at) {
+        std::string a(20, 'x'), b(20, 'x');
+        b[at] = 'y';
+        EXPECT_EQ(lv::CommonPrefix(bytes(a), bytes(b), 20, lv::Identity{}), static_cast<std::int32_t>(at));
+        EXPECT_EQ(lv::CommonSuffix(bytes(a), 20, bytes(b), 20, lv::Identity{}),
+                  static_cast<std::int32_t>(19 - at));
+        EXPECT_EQ(capped(a, b), 1);
+    }
+}
+
+TEST(Levenshtein, WorkingStorageRefused) {
+    VectorArena arena;
+    arena.fail = true;
+    auto alloc = [&](std::size_t n) { return arena(n); };
+    const std::string a(100, 'a'), b(100, 'b');
+    EXPECT_EQ(lv::CappedDistance(bytes(a), 100, bytes(b), 100, lv::Unbounded, lv::Identity{}, alloc), -1);
+    EXPECT_EQ(lv::CappedDistance(bytes(a), 100, bytes(b), 100, 1, lv::Identity{}, alloc), -1);
+    // Short pairs need none.
+    EXPECT_EQ(lv::CappedDistance(bytes(a), 64, bytes(b), 64, lv::Unbounded, lv::Identity{}, alloc), 64);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The search kernels against naive references, on sizes that straddle the
+// eight-byte steps and the memchr hand-over (0, 1, 63, 64, 65, 127, 128 and
+// 4096 bytes), and the start-position rules as tables.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cctype>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "hostsim/tables.h"
+#include "strings/common/character_set.h"
+#include "strings/common/name_chars.h"
+#include "strings/common/search_region.h"
+#include "strings/search/shift_and.h"
+#include "strings/search/substring.h"
+
+namespace {
+
+const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+std::int32_t len(const std::string& s) { return static_cast<std::int32_t>(s.size()); }
+
+const std::uint8_t* Upper = hostsim::latin1::uppercaseMap().data();
+
+bool equalAt(const std::string& h, std::size_t at, const std::string& n, bool fold) {
+    for (std::size_t k = 0; k < n.size(); ++k) {
+        const auto a = static_cast<std::uint8_t>(h[at + k]), b = static_cast<std::uint8_t>(n[k]);
+        if (fold ? Upper[a] != Upper[b] : a != b) return false;
+    }
+    return true;
+}
+
+std::int32_t naiveForward(const std::string& h, const std::string& n, bool fold = false) {
+    if (n.empty()) return 0;
+    for (std::size_t i = 0; i + n.size() <= h.size(); ++i)
+        if (equalAt(h, i, n, fold)) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+std::int32_t naiveBackward(const std::string& h, const std::string& n, bool fold = false) {
+    if (h.size() < n.size()) return -1;
+    for (std::size_t i = h.size() - n.size() + 1; i-- > 0;)
+        if (equalAt(h, i, n, fold)) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+std::string randomText(std::mt19937_64& rng, std::size_t n, const std::string& alphabet) {
+    std::string s(n, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+const std::size_t Sizes[] = {0, 1, 2, 7, 8, 9, 31, 63, 64, 65, 127, 128, 129, 4096};
+
+TEST(Substring, AgreesWithNaiveScan) {
+    std::mt19937_64 rng(1);
+    const std::string alphabets[] = {"ab", "abc ", "etaoin shrdlu", "zqxj"};
+    for (const std::string& alphabet : alphabets) {
+        for (std::size_t hn : Sizes) {
+            for (int trial = 0; trial < 30; ++trial) {
+                const std::string h = randomText(rng, hn, alphabet);
+                std::string n;
+                const std::size_t nn = 1 + rng() % 12;
+                if (trial % 3 == 0 && hn >= nn) {
+                    n = h.substr(rng() % (hn - nn + 1), nn);  // present at least once
+                } else {
+                    n = randomText(rng, nn, alphabet);
+                }
+                ASSERT_EQ(lix::FindForward(bytes(h), len(h), bytes(n), len(n)), naiveForward(h, n))
+                    << '"' << n << "\" in " << hn << " bytes";
+                ASSERT_EQ(lix::FindBackward(bytes(h), len(h), bytes(n), len(n)), naiveBackward(h, n));
+            }
+        }
+    }
+}
+
+// The memchr scan hands over to the pairwise scan after many close hits;
+// the answer stays the leftmost occurrence wherever it lies.
+TEST(Substring, HandOverToPairScanKeepsLeftmost) {
+    for (std::size_t at : {0u, 5u, 100u, 300u, 301u, 4000u}) {
+        std::string h(4096, 'e');
+        const std::string n = "eeez";
+        if (at + n.size() <= h.size()) h.replace(at, n.size(), n);
+        EXPECT_EQ(lix::FindForward(bytes(h), len(h), bytes(n), len(n)), naiveForward(h, n)) << at;
+    }
+    // Overlapping occurrences: the first and the last start count.
+    const std::string h = "aaaa";
+    EXPECT_EQ(lix::FindForward(bytes(h), 4, bytes(h), 2), 0);
+    EXPECT_EQ(lix::FindBackward(bytes(h), 4, bytes(h), 2), 2);
+}
+
+TEST(Substring, MappedAgreesWithNaiveFoldedScan) {
+    std::mt19937_64 rng(2);
+    for (std::size_t hn : Sizes) {
+        for (int trial = 0; trial < 30; ++trial) {
+            const std::string h = randomText(rng, hn, "aAbB\xE9\xC9 ");
+            const std::string n = randomText(rng, 1 + rng() % 4, "aAbB\xE9\xC9");
+            ASSERT_EQ(lix::FindForwardMapped(bytes(h), len(h), bytes(n), len(n), Upper), naiveForward(h, n, true));
+            ASSERT_EQ(lix::FindBackwardMapped(bytes(h), len(h), bytes(n), len(n), Upper), naiveBackward(h, n, true));
+        }
+    }
+}
+
+TEST(CharacterSetScans, AgreeWithNaiveLoops) {
+    std::mt19937_64 rng(3);
+    lix::CharacterSet set{};
+    set['x'] = set[0xFF] = 1;
+    for (std::size_t n : Sizes) {
+        for (int trial = 0; trial < 20; ++trial) {
+            const std::string s = randomText(rng, n, trial % 2 ? "abcdefghx\xFF" : "abcdefghijklmnopqrstuvwx");
+            std::int32_t first = -1, last = -1;
+            std::int64_t count = 0, xs = 0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const auto c = static_cast<std::uint8_t>(s[i]);
+                if (set[c]) {
+                    if (first < 0) first = static_cast<std::int32_t>(i);
+                    last = static_cast<std::int32_t>(i);
+                    ++count;
+                }
+                xs += c == 'x';
+            }
+            ASSERT_EQ(lix::FindFirstInSet(bytes(s), len(s), set.data()), first);
+            ASSERT_EQ(lix::FindLastInSet(bytes(s), len(s), set.data()), last);
+            ASSERT_EQ(lix::CountInSet(bytes(s), len(s), set.data()), count);
+            ASSERT_EQ(lix::CountByte(bytes(s), len(s), 'x'), xs);
+        }
+    }
+    // Bytes next to the searched one in value must not count (0x80 and 0x00 edges).
+    const std::string edges("\x00\x01\x7F\x80\x81\xFF\x00", 7);
+    EXPECT_EQ(lix::CountByte(bytes(edges) , 7, 0x00), 2);
+    EXPECT_EQ(lix::CountByte(bytes(edges), 7, 0x80), 1);
+    EXPECT_EQ(lix::CountByte(bytes(edges), 7, 0x7F), 1);
+}
+
+// ---------------------------------------------------------------- Shift-And
+
+std::int32_t naiveWord(const std::string& h, const std::string& w, bool pre, bool post, bool fold) {
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i + w.size() <= h.size(); ++i) {
+        if (!equalAt(h, i, w, fold)) continue;
+        if (pre && i > 0 && isWord(h[i - 1])) continue;
+        if (post && i + w.size() < h.size() && isWord(h[i + w.size()])) continue;
+        if (w.empty() && !pre && !post) continue;
+        return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+TEST(ShiftAnd, AgreesWithNaiveWordSearch) {
+    std::mt19937_64 rng(4);
+    std::uint8_t wordChars[256] = {};
+    for (int c = 0; c < 256; ++c) wordChars[c] = std::isalnum(c) || c == '_';
+    const std::uint8_t* lower = hostsim::latin1::lowercaseMap().data();
+    for (std::size_t hn : Sizes) {
+        for (int trial = 0; trial < 40; ++trial) {
+            const std::string h = randomText(rng, hn, "aAb _.");
+            const std::size_t wn = 1 + rng() % (trial % 4 == 0 ? 60 : 3);
+            const std::string w = randomText(rng, wn, "aAb");
+            lix::WordPattern p{bytes(w), len(w), (trial & 1) != 0, (trial & 2) != 0, (trial & 4) != 0};
+            if (p.positions() >= 64) continue;
+            const std::int32_t got =
+                p.positions() < 32
+                    ? lix::ShiftAndSearch<std::uint32_t>(bytes(h), len(h), p, wordChars, Upper, lower)
+                    : lix::ShiftAndSearch<std::uint64_t>(bytes(h), len(h), p, wordChars, Upper, lower);
+            ASSERT_EQ(got, naiveWord(h, w, p.preceded, p.followed, p.ignoreCase))
+                << '"' << w << "\" in \"" << h << '"';
+        }
+    }
+}
+
+TEST(ShiftAnd, WordOfSixtyTwoBytesWithSixtyFourBitMasks) {
+    std::uint8_t wordChars[256] = {};
+    for (int c = 0; c < 256; ++c) wordChars[c] = std::isalnum(c) || c == '_';
+    const std::string w(62, 'q');
+    const std::string h = "x " + w + " y";
+    lix::WordPattern p{bytes(w), len(w), true, false, false};  // 63 positions
+    EXPECT_EQ(lix::ShiftAndSearch<std::uint64_t>(bytes(h), len(h), p, wordChars, Upper, Upper), 2);
+}
+
+// ---------------------------------------------------------- start positions
+
+TEST(RegionFromStart, Table) {
+    const std::string s = "This is";
+    const lix::Text text{bytes(s), len(s)};
+    struct Case { double x; lix::StartOutcome outcome; std::int32_t offset, length, base; bool backward; };
+    const Case cases[] = {
+        {1, lix::StartOutcome::Search, 0, 7, 1, false},
+        {4, lix::StartOutcome::Search, 3, 4, 4, false},
+        {4.9, lix::StartOutcome::Search, 3, 4, 4, false},
+        {0.5, lix::StartOutcome::Search, 0, 7, 1, false},
+        {7, lix::StartOutcome::Search, 6, 1, 7, false},
+        {7.5, lix::StartOutcome::NotFound, 0, 0, 0, false},
+        {8, lix::StartOutcome::NotFound, 0, 0, 0, false},
+        {0, lix::StartOutcome::Search, 0, 0, 1, true},
+        {-0.5, lix::StartOutcome::Search, 0, 0, 1, true},
+        {-4, lix::StartOutcome::Search, 0, 4, 1, true},
+        {-7, lix::StartOutcome::Search, 0, 7, 1, true},
+        {-100, lix::StartOutcome::Search, 0, 7, 1, true},
+    };
+    for (const Case& c : cases) {
+        lix::SearchRegion r;
+        ASSERT_EQ(lix::RegionFromStart(text, c.x, r), c.outcome) << c.x;
+        if (c.outcome != lix::StartOutcome::Search) continue;
+        EXPECT_EQ(r.data - text.data, c.offset) << c.x;
+        EXPECT_EQ(r.length, c.length) << c.x;
+        EXPECT_EQ(r.base, c.base) << c.x;
+        EXPECT_EQ(r.backward, c.backward) << c.x;
+    }
+    lix::SearchRegion r;
+    EXPECT_EQ(lix::RegionFromStart(text, std::numeric_limits<double>::infinity(), r), lix::StartOutcome::Missing);
+    EXPECT_EQ(lix::RegionFromStart(text, 1e300, r), lix::StartOutcome::NotFound);
+    EXPECT_EQ(lix::RegionFromStart(text, -1e300, r), lix::StartOutcome::Search);
+    EXPECT_EQ(r.length, 7);
+}
+
+TEST(ClassScanStart, Table) {
+    struct Case { std::int32_t length; double x; bool none; std::int32_t index; bool backward; };
+    const Case cases[] = {
+        {5, 3, false, 2, false},   {5, -3, false, 2, true},  {5, -100, false, 4, true},
+        {5, 0, true, 0, false},    {5, 6, true, 0, false},   {5, 0.5, false, 4, true},
+        {5, -0.5, false, 4, true}, {5, 5, false, 4, false},  {5, 5.5, true, 0, false},
+        {5, -5, false, 4, true},   {0, -1, false, -1, true}, {0, 1, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        const lix::ScanStart s = lix::ClassScanStart(c.length, c.x);
+        EXPECT_EQ(s.none, c.none) << c.length << " " << c.x;
+        if (s.none) continue;
+        EXPECT_EQ(s.index, c.index) << c.length << " " << c.x;
+        EXPECT_EQ(s.backward, c.backward) << c.length << " " << c.x;
+    }
+}
+
+TEST(NameClassTables, Members) {
+    int start = 0, name = 0;
+    for (int c = 0; c < 256; ++c) {
+        start += lix::NameStartChars[static_cast<std::size_t>(c)];
+        name += lix::NameChars[static_cast<std::size_t>(c)];
+    }
+    EXPECT_EQ(start, 53);
+    EXPECT_EQ(name, 63);
+    EXPECT_TRUE(lix::NameChars['7'] && !lix::NameStartChars['7'] && lix::NameStartChars['_']);
+}
+
+}  // namespace
