@@ -8,6 +8,7 @@
 #include "strings/compare/compare.h"
 #include "strings/entries.h"
 #include "strings/search/search.h"
+#include "strings/words/words.h"
 
 namespace lix {
 
@@ -51,12 +52,12 @@ const SlotEntry* slotEntries() noexcept {
         {22, "COMPGED", nullptr},
         {23, "COMPLEV", entryAddress(&COMPLEV)},
         {24, "COUNTC", entryAddress(&COUNTC)},
-        {25, "QuotedWordCount", nullptr},
-        {26, "COUNTW", nullptr},
+        {25, "QuotedWordCount", entryAddress(&QuotedWordCount)},
+        {26, "COUNTW", entryAddress(&COUNTW)},
         {27, "FIND", entryAddress(&FIND)},
         {28, "FINDC", entryAddress(&FINDC)},
         {29, "FINDLEV", entryAddress(&FINDLEV)},
-        {30, "FINDW", nullptr},
+        {30, "FINDW", entryAddress(&FINDW)},
         {31, "FirstChar", nullptr},
         {32, "SubstringIndex", nullptr},
         {33, "NameCheckCode", nullptr},
@@ -64,8 +65,8 @@ const SlotEntry* slotEntries() noexcept {
         {35, "FindNonNameStartChar", entryAddress(&FindNonNameStartChar)},
         {36, "FindNonNameChar", entryAddress(&FindNonNameChar)},
         {37, "NameIsValid", nullptr},
-        {38, "QuotedWordScan", nullptr},
-        {39, "QuotedWordScan", nullptr},
+        {38, "QuotedWordScan", entryAddress(&QuotedWordScan)},
+        {39, "QuotedWordScan", entryAddress(&QuotedWordScan)},
         {40, "SUBPAD", nullptr},
     }};
     static_assert(table.size() == 40);
