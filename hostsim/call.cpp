@@ -56,12 +56,12 @@ constexpr std::uint64_t PoisonBits = 0x7FF4DEADBEEF0001ull;
 
 bool Host::Impl::runGuarded(const std::function<void()>& fn) {
     setCurrentHost(this);
-    std::jmp_buf point;
-    std::jmp_buf* const saved = jumpPoint;
+    JumpPoint point;
+    JumpPoint* const saved = jumpPoint;
     jumpPoint = &point;
     fatalCode = 0;
     bool fatal = false;
-    if (setjmp(point) == 0) {
+    if (HOSTSIM_SET_JUMP(point) == 0) {
         fn();
     } else {
         fatal = true;
@@ -99,7 +99,7 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
                       const ResultSpec& spec) {
     Impl& h = *impl_;
     CallResult r;
-    if (h.table == nullptr) {
+    if (h.table == nullptr || !h.session) {
         r.error = "no module is attached";
         return r;
     }
@@ -113,8 +113,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         return r;
     }
     const Shape shape = shapeOf(slot);
-    if (shape == Shape::Direct && args.size() != 1) {
-        r.error = std::string(slotName(slot)) + " takes exactly one argument";
+    if (shape == Shape::Direct && (args.size() != 1 || args[0].kind != Value::Kind::Text)) {
+        r.error = std::string(slotName(slot)) + " takes one character argument";
         return r;
     }
 

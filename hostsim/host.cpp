@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -100,7 +101,25 @@ void Host::Impl::openSession() {
 Host::Host(HostConfig config) : impl_(std::make_unique<Impl>(this, std::move(config))) { makeCurrent(); }
 
 Host::~Host() {
+    impl_->releaseEverything();
+    const ViolationLog& all = impl_->violations;
+    for (std::size_t i = impl_->violationsSeen; i < all.size(); ++i)
+        std::fprintf(stderr, "hostsim: %s\n", all[i].c_str());
     if (currentHost() == impl_.get()) setCurrentHost(nullptr);
+}
+
+void Host::Impl::releaseEverything() {
+    session.reset();
+    root.ownerContext = nullptr;
+    table = nullptr;
+    tablePool.releaseAll();
+    scratch.release(nullptr);
+    for (const auto& pool : extraPools) pool->releaseAll();
+}
+
+std::vector<std::string> Host::finish() {
+    impl_->releaseEverything();
+    return guardViolations();
 }
 
 void Host::makeCurrent() { setCurrentHost(impl_.get()); }
@@ -160,7 +179,10 @@ void Host::failNamedNumericOption(bool fail) { impl_->failNamedOption = fail; }
 
 void Host::failAllocation(long nth, bool fromThenOn) { impl_->failures.failAt(nth, fromThenOn); }
 void Host::clearAllocationFailures() { impl_->failures.clear(); }
-std::vector<std::string> Host::guardViolations() const { return impl_->violations; }
+std::vector<std::string> Host::guardViolations() const {
+    impl_->violationsSeen = impl_->violations.size();
+    return impl_->violations;
+}
 
 void Host::resetSession() { impl_->openSession(); }
 
@@ -175,7 +197,7 @@ lix::HostPool* Host::newPool() {
 
 std::int64_t Host::blockSize(const void* block) const {
     std::int64_t size = impl_->tablePool.blockSize(block);
-    if (size < 0) size = impl_->session->impl_->pool.blockSize(block);
+    if (size < 0 && impl_->session) size = impl_->session->impl_->pool.blockSize(block);
     for (const auto& pool : impl_->extraPools)
         if (size < 0) size = pool->blockSize(block);
     return size;
@@ -183,9 +205,11 @@ std::int64_t Host::blockSize(const void* block) const {
 
 void Host::checkGuards() {
     impl_->tablePool.checkGuards();
-    impl_->session->impl_->pool.checkGuards();
+    if (impl_->session) impl_->session->impl_->pool.checkGuards();
     for (const auto& pool : impl_->extraPools) pool->checkGuards();
 }
+
+void Host::useFunctionTable(void** table) { impl_->table = table; }
 
 const std::uint8_t* Host::hostCallFlags() const { return impl_->flags.data(); }
 Host::OptionFoundCounts Host::optionFoundCounts() const { return impl_->optionFound; }

@@ -174,6 +174,11 @@ public:
 
     // Closes the session (checking its pool's guards) and opens a fresh one.
     void resetSession();
+    // Ends the session and releases every host block, checking each guard;
+    // returns every violation of the host's life. Calls are not possible
+    // afterwards. A host destroyed with violations nobody read writes them
+    // to standard error.
+    std::vector<std::string> finish();
 
     // Host memory, for tests that drive pools directly.
     lix::HostPool* tablePool();
@@ -184,6 +189,10 @@ public:
     std::int64_t blockSize(const void* block) const;
     // Checks every live block's guard now (without releasing anything).
     void checkGuards();
+
+    // Calls go to this table instead of the module's (tests of the calling
+    // convention install their own entries this way).
+    void useFunctionTable(void** table);
 
     // HostCall bookkeeping.
     const std::uint8_t* hostCallFlags() const;

@@ -55,7 +55,7 @@ void fatalError(std::int64_t code, std::int64_t) {
     Host::Impl* impl = current;
     if (impl != nullptr && impl->jumpPoint != nullptr) {
         impl->fatalCode = code;
-        std::longjmp(*impl->jumpPoint, 1);
+        HOSTSIM_JUMP(*impl->jumpPoint);
     }
     // No call in progress to return to: the host ends the run cleanly.
     std::fprintf(stderr, "hostsim: fatal error %lld outside a guarded call\n",

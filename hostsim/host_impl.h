@@ -15,6 +15,23 @@
 
 namespace hostsim {
 
+// The fatal-error service jumps back to the call that is running. On Windows
+// the compiler's own jump is used: the C library's longjmp there unwinds
+// frame by frame, which gains nothing over frames that hold no destructors.
+#if defined(_WIN32)
+struct JumpPoint {
+    void* words[5];
+};
+#define HOSTSIM_SET_JUMP(point) __builtin_setjmp((point).words)
+#define HOSTSIM_JUMP(point) __builtin_longjmp((point).words, 1)
+#else
+struct JumpPoint {
+    std::jmp_buf buffer;
+};
+#define HOSTSIM_SET_JUMP(point) setjmp((point).buffer)
+#define HOSTSIM_JUMP(point) std::longjmp((point).buffer, 1)
+#endif
+
 inline constexpr int SessionSlots = 64;
 
 struct Session::Impl {
@@ -46,6 +63,7 @@ struct Host::Impl {
 
     GuardedPool tablePool{"table pool", failures, violations};
     std::vector<std::unique_ptr<GuardedPool>> extraPools;
+    std::size_t violationsSeen = 0;  // how many guardViolations() has handed out
     ScratchArena scratch{failures, violations};
     lix::RootRecord root{};
     lix::SessionEncodingInfo encodingInfo{};
@@ -58,7 +76,7 @@ struct Host::Impl {
     std::string error;
 
     // The jump point of the running call, for the fatal-error service.
-    std::jmp_buf* jumpPoint = nullptr;
+    JumpPoint* jumpPoint = nullptr;
     std::int64_t fatalCode = 0;
 
     // HostCall bookkeeping.
@@ -69,6 +87,7 @@ struct Host::Impl {
     bool failNamedOption = false;
 
     void openSession();
+    void releaseEverything();
     // Runs fn with a jump point for the fatal-error service; true when it was raised.
     bool runGuarded(const std::function<void()>& fn);
     void installHostCalls();

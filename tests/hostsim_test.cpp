@@ -9,6 +9,7 @@
 
 #include "host/records.h"
 #include "hostsim/host.h"
+#include "module/entries.h"
 #include "hostsim/number_format.h"
 #include "hostsim/tables.h"
 
@@ -37,6 +38,7 @@ TEST(HostPools, BlocksAreZeroFilledAndOverrunsAreCaught) {
     block[10] = 1;  // one byte past the end (under ASan the poisoned guard reports it)
     host.checkGuards();
     EXPECT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_EQ(host.finish().size(), 2u);  // found again when the block is released
 #endif
 }
 
@@ -358,6 +360,179 @@ TEST(MessageLog, CatalogMessagesAndDiagnostics) {
     EXPECT_EQ(all[6].kind, hostsim::IssuedMessage::Kind::Diagnostic);
     EXPECT_EQ(all[6].severity, 3);
     EXPECT_EQ(all[6].text, "Argument type=1, ok! 100%");
+}
+
+// ------------------------------------------------- the calling convention
+
+// Stand-in entries that exercise what the host hands over and reads back.
+namespace fake {
+
+void** hostVector = nullptr;
+
+template <typename Fn>
+Fn hostService(lix::HostCallId id) {
+    auto** modules = static_cast<void***>(hostVector[lix::HostVectorWord::HostCallTable]);
+    return reinterpret_cast<Fn>(modules[id.module][id.entry]);
+}
+
+// Grows the result through its pool and writes "hello"; marks argument 1.
+std::uint32_t grow(lix::ArgumentBlock* block, lix::CharacterValue* result) {
+    result->data = static_cast<std::uint8_t*>(
+        result->pool->reallocate(result->pool, result->data, 2048, lix::PoolFlags::ResultGrowth));
+    if (result->data == nullptr) return lix::StatusNoMemory;
+    result->allocated = 2048;
+    std::memcpy(result->data, "hello", 5);
+    result->length = 5;
+    if (block->argCount > 1) lix::argumentEntries(block)[1].marks |= lix::MarkAtFault;
+    return lix::StatusOk;
+}
+
+// Writes one byte past the room of a fixed ResultBuffer.
+std::uint32_t overrun(lix::ArgumentBlock*, lix::CharacterValue* result) {
+    result->data[result->maxLength] = 'X';
+    result->length = result->maxLength;
+    return lix::StatusOk;
+}
+
+// Appends "!" to the call form's target, which must also be the result pointer.
+std::uint32_t appendToTarget(lix::ArgumentBlock* block, lix::CharacterValue* result) {
+    auto* target = static_cast<lix::CharacterValue*>(lix::argumentEntries(block)[0].value);
+    if (block->form != lix::Form::Call || result != target) return lix::StatusInvalidArgument;
+    target->data[target->length] = '!';
+    target->length += 1;
+    return lix::StatusOk;
+}
+
+// Counts its calls in siteState and returns the count.
+std::uint32_t countCalls(lix::ArgumentBlock* block, double* result) {
+    *result = static_cast<double>(++block->siteState);
+    return lix::StatusOk;
+}
+
+std::uint32_t writeNothing(lix::ArgumentBlock*, double*) { return lix::StatusMissingResult; }
+
+// Issues a message and then the fatal error.
+std::uint32_t fatal(lix::ArgumentBlock*, double*) {
+    hostService<lix::HostCallFn::IssueMessage>(lix::HostCall::IssueMessage)(744, 29, "FIND");
+    hostService<lix::HostCallFn::FatalError>(lix::HostCall::FatalError)(1016, 0);
+    return lix::StatusOk;
+}
+
+// Takes scratch storage by the fast path and never releases it.
+std::uint32_t keepScratch(lix::ArgumentBlock*, double* result) {
+    auto* root = static_cast<lix::RootRecord*>(hostVector[lix::HostVectorWord::RootRecord]);
+    lix::ScratchChunk* chunk = root->scratchPool->current;
+    chunk->nextFree += 64;
+    chunk->freeBytes -= 64;
+    *result = 0;
+    return lix::StatusOk;
+}
+
+// Doubles argument 2 and writes the length of argument 0 into argument 3.
+std::uint32_t writeArguments(lix::ArgumentBlock* block, lix::CharacterValue*) {
+    lix::ArgumentEntry* e = lix::argumentEntries(block);
+    *static_cast<double*>(e[2].value) *= 2;
+    *static_cast<double*>(e[3].value) =
+        static_cast<double>(static_cast<lix::CharacterValue*>(e[0].value)->length);
+    return lix::StatusOk;
+}
+
+}  // namespace fake
+
+class CallingConvention : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::hostVector = host.vector();
+        table[lix::Slot::CAT] = reinterpret_cast<void*>(&fake::grow);
+        table[lix::Slot::CATB + 1] = reinterpret_cast<void*>(&fake::appendToTarget);
+        table[lix::Slot::CATS] = reinterpret_cast<void*>(&fake::overrun);
+        table[lix::Slot::COUNTC] = reinterpret_cast<void*>(&fake::countCalls);
+        table[lix::Slot::COUNTW] = reinterpret_cast<void*>(&fake::writeNothing);
+        table[lix::Slot::FIND] = reinterpret_cast<void*>(&fake::fatal);
+        table[lix::Slot::FINDC] = reinterpret_cast<void*>(&fake::keepScratch);
+        table[lix::Slot::QuotedWordScan + 1] = reinterpret_cast<void*>(&fake::writeArguments);
+        host.useFunctionTable(table);
+    }
+    Host host;
+    void* table[44] = {};
+};
+
+TEST_F(CallingConvention, GrowableResultMarksAndNotBuilt) {
+    hostsim::CallResult r = host.call("cat", {hostsim::Value::text("a"), hostsim::Value::num(1)});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text, "hello");
+    EXPECT_EQ(r.resultAllocated, 2048);
+    EXPECT_EQ(r.marks, std::vector<int>{1});
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    host.failAllocation(1);
+    EXPECT_EQ(host.call("CAT", {}).status, lix::StatusNoMemory);
+    EXPECT_EQ(host.call("COMPLEV", {}).error, "COMPLEV is not built");
+}
+
+TEST_F(CallingConvention, OverrunOfAFixedResultIsCaught) {
+#if defined(LIX_SANITIZE)
+    GTEST_SKIP() << "AddressSanitizer reports the overrun itself";
+#else
+    hostsim::ResultSpec fixed;
+    fixed.growable = false;
+    fixed.maxLength = 4;
+    hostsim::CallResult r = host.call("CATS", {}, nullptr, fixed);
+    EXPECT_EQ(r.text, std::string(4, '\0'));
+    ASSERT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_NE(host.guardViolations()[0].find("write past the end"), std::string::npos);
+#endif
+}
+
+TEST_F(CallingConvention, CallFormWritesItsTargetArgument) {
+    hostsim::CallSite site;
+    site.form = lix::Form::Call;
+    hostsim::Value target = hostsim::Value::text("ab");
+    target.maxLength = 10;
+    hostsim::CallResult r = host.call("CATB", {target, hostsim::Value::text("c")}, &site);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.arguments[0].bytes, "ab!");
+    EXPECT_EQ(r.text, "ab!");
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    hostsim::CallResult scan = host.call("QuotedWordScan",
+        {hostsim::Value::text("abc"), hostsim::Value::num(1), hostsim::Value::num(4), hostsim::Value::num(0)}, &site);
+    EXPECT_EQ(scan.arguments[2].number, 8);
+    EXPECT_EQ(scan.arguments[3].number, 3);
+    EXPECT_FALSE(scan.text.has_value());
+}
+
+TEST_F(CallingConvention, SiteStatePersistsOnlyForPersistingKinds) {
+    struct Case {
+        std::uint8_t kind;
+        double third;
+    };
+    for (const Case c : {Case{'H', 3}, Case{'X', 3}, Case{'h', 3}, Case{0x88, 3}, Case{'F', 1}, Case{'x', 1}}) {
+        hostsim::CallSite site;
+        site.kind = c.kind;
+        host.call("COUNTC", {}, &site);
+        host.call("COUNTC", {}, &site);
+        EXPECT_EQ(host.call("COUNTC", {}, &site).number, c.third) << int(c.kind);
+    }
+}
+
+TEST_F(CallingConvention, UnwrittenNumberFatalErrorAndScratchDiscipline) {
+    hostsim::CallResult none = host.call("COUNTW", {hostsim::Value::text("a b")});
+    EXPECT_EQ(none.status, lix::StatusMissingResult);
+    EXPECT_FALSE(none.number.has_value());
+
+    hostsim::CallResult fatal = host.call("FIND", {});
+    EXPECT_TRUE(fatal.fatal);
+    EXPECT_EQ(fatal.fatalCode, 1016);
+    ASSERT_EQ(fatal.messages.size(), 1u);
+    EXPECT_EQ(fatal.messages[0].number, 29);
+    EXPECT_TRUE(host.guardViolations().empty());
+
+    const std::uint8_t* before = host.scratchPool()->current->nextFree;
+    host.call("FINDC", {});
+    EXPECT_EQ(host.scratchPool()->current->nextFree, before);  // the host put it back
+    ASSERT_EQ(host.guardViolations().size(), 1u);
+    EXPECT_NE(host.guardViolations()[0].find("did not release the scratch pool"), std::string::npos);
 }
 
 }  // namespace

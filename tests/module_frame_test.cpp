@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "host/host.h"
 #include "hostsim/host.h"
@@ -25,7 +26,7 @@ protected:
         ASSERT_TRUE(loaded().ok()) << loaded().error;
         ASSERT_TRUE(host.attach(loaded())) << host.error();
     }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
+    void TearDown() override { EXPECT_TRUE(host.finish().empty()); }
     Host host;
 };
 
@@ -66,6 +67,178 @@ TEST_F(ModuleFrame, ReservedSlotsReturnZeroAndUnbuiltSlotsAreReported) {
     }
     EXPECT_THROW(host.call("NOSUCHFUNCTION", {}), std::invalid_argument);
     EXPECT_TRUE(host.call("reservedentry", {}).error.empty());
+}
+
+TEST_F(ModuleFrame, TableMatchesTheModuleSlotList) {
+    void** table = host.functionTable();
+    EXPECT_EQ(host.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
+    const lix::SlotEntry* entries = lix::slotEntries();
+    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
+        EXPECT_EQ(entries[slot - 1].slot, slot);
+        EXPECT_STREQ(Host::slotName(slot), entries[slot - 1].name) << slot;
+        EXPECT_EQ(table[slot] != nullptr, entries[slot - 1].entry != nullptr) << slot;
+    }
+    EXPECT_EQ(table[0], nullptr);
+    for (int word = 41; word < lix::FunctionTableWords; ++word) EXPECT_EQ(table[word], nullptr);
+}
+
+TEST_F(ModuleFrame, InstanceEntryReturnsNullWhenTheTableCannotBeAllocated) {
+    void** (*instance)() = host.image()->moduleList[0]->instanceEntry;
+    host.failAllocation(1);
+    EXPECT_EQ(instance(), nullptr);
+    void** fresh = instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, host.functionTable());
+}
+
+TEST_F(ModuleFrame, SecondMainCallLeavesTheSecondVector) {
+    Host second;
+    ASSERT_TRUE(second.attach(loaded())) << second.error();
+    // The instance entry now takes its table from the second host's pool.
+    void** table = host.image()->moduleList[0]->instanceEntry();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(second.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
+    EXPECT_EQ(host.blockSize(table), -1);
+    ASSERT_TRUE(host.attach(loaded()));
+}
+
+TEST_F(ModuleFrame, VersionBlockTexts) {
+    unsigned char buffer[lix::VersionBlockBytes];
+    EXPECT_EQ(loaded().qkvercn1(buffer), 0u);
+    lix::VersionBlock block;
+    std::memcpy(&block, buffer, sizeof block);
+    EXPECT_STREQ(block.fnc, "fnc");
+    EXPECT_STREQ(block.version, "version");
+    EXPECT_STREQ(block.separator, "::");
+    EXPECT_STREQ(block.empty2, "");
+    EXPECT_EQ(std::string(block.hotfixField).rfind("KRO_VERSION_HOTFIX_NUMBER=", 0), 0u);
+    EXPECT_EQ(std::strlen(block.descriptionField), lix::PatchFieldLength);
+}
+
+// ----------------------------------------- module internals, in-process
+
+class ModuleInternals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lix::host::hostPointers() = {host.vector(), host.services().record()};
+        host.makeCurrent();
+    }
+    void TearDown() override {
+        lix::host::hostPointers() = {nullptr, nullptr};
+        EXPECT_TRUE(host.finish().empty());
+    }
+    Host host;
+};
+
+TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
+    lix::CharacterValue result{};
+    result.maxLength = 5000;
+    result.pool = host.newPool();
+    struct Step {
+        std::int64_t needed, allocated;
+    };
+    for (const Step step : {Step{1, 1024}, Step{1025, 2048}, Step{2048, 2048}, Step{4500, 5000},
+                            Step{9000, 5000}}) {
+        const std::uint8_t* before = result.data;
+        EXPECT_EQ(lix::host::ensureResultRoom(&result, step.needed), lix::StatusOk);
+        EXPECT_EQ(result.allocated, step.allocated) << step.needed;
+        EXPECT_EQ(host.blockSize(result.data), step.allocated) << step.needed;
+        if (step.needed == 2048) {
+            EXPECT_EQ(result.data, before);  // already room: nothing moves
+        }
+    }
+
+    lix::CharacterValue failing{};
+    failing.maxLength = 5000;
+    failing.pool = host.newPool();
+    host.failAllocation(1);
+    EXPECT_EQ(lix::host::ensureResultRoom(&failing, 10), lix::StatusNoMemory);
+    EXPECT_EQ(failing.allocated, 1024);
+    EXPECT_EQ(failing.data, nullptr);
+
+    std::uint8_t fixedBytes[8];
+    lix::CharacterValue fixed{8, 0, fixedBytes, nullptr, 0};
+    EXPECT_EQ(lix::host::ensureResultRoom(&fixed, 100), lix::StatusOk);
+    EXPECT_EQ(fixed.allocated, 8);
+    EXPECT_EQ(fixed.data, fixedBytes);
+}
+
+TEST_F(ModuleInternals, WarningLimitPerSite) {
+    struct Case {
+        std::uint8_t kind;
+        std::vector<std::size_t> messagesPerCall;
+    };
+    const Case cases[] = {
+        {'H', {1, 1, 1, 1, 2, 0, 0}},
+        {0x88, {1, 1, 1, 1, 2, 0, 0}},
+        {'F', {1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        lix::ArgumentBlock block{};
+        block.siteKind = c.kind;
+        for (std::size_t call = 0; call < c.messagesPerCall.size(); ++call) {
+            host.messages().clear();
+            EXPECT_EQ(lix::host::warnLimited(&block, "CAT", 28, "CAT", 7, 5), lix::StatusInvalidArgument);
+            const auto& all = host.messages().all();
+            ASSERT_EQ(all.size(), c.messagesPerCall[call]) << int(c.kind) << " call " << call + 1;
+            if (!all.empty()) {
+                EXPECT_EQ(all[0].number, 28);
+            }
+            if (all.size() == 2) {
+                EXPECT_EQ(all[1].number, 29);
+                EXPECT_EQ(all[1].inserts, std::vector<hostsim::Insert>{std::string("CAT")});
+            }
+        }
+        EXPECT_EQ(block.siteState, c.kind == 'F' ? 0u : c.messagesPerCall.size());
+    }
+}
+
+TEST_F(ModuleInternals, ReencodeArgumentsOnlyAtReencodingSitesInTheCallForm) {
+    std::uint8_t text[] = {'a', 'b'};
+    lix::CharacterValue withText{2, 2, text, nullptr, 0};
+    lix::CharacterValue empty{2, 0, text, nullptr, 0};
+    lix::CharacterValue noData{2, 2, nullptr, nullptr, 0};
+    double number = 1;
+    alignas(8) std::uint8_t storage[sizeof(lix::ArgumentBlock) + 4 * sizeof(lix::ArgumentEntry)] = {};
+    auto* block = reinterpret_cast<lix::ArgumentBlock*>(storage);
+    block->argCount = 4;
+    block->context = host.session().context();
+    lix::ArgumentEntry* e = lix::argumentEntries(block);
+    e[0] = {lix::ArgKind::Character, 0, {}, &withText};
+    e[1] = {lix::ArgKind::Character, 0, {}, &empty};
+    e[2] = {lix::ArgKind::Character, 0, {}, &noData};
+    e[3] = {lix::ArgKind::Numeric, 0, {}, &number};
+    struct Case {
+        std::uint8_t form, kind;
+        int calls;
+    };
+    int total = 0;
+    for (const Case c : {Case{2, 'x', 1}, Case{1, 'x', 0}, Case{2, 'F', 0}}) {
+        block->form = c.form;
+        block->siteKind = c.kind;
+        lix::host::reencodeArguments(block);
+        total += c.calls;
+        EXPECT_EQ(host.reencodeCalls(), total);
+    }
+    EXPECT_EQ(withText.length, 2);  // a single-byte session re-encodes nothing
+}
+
+TEST(MissingValues, ExponentBitsAllOnes) {
+    struct Case {
+        double x;
+        bool missing;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::infinity(), true},
+        {-std::numeric_limits<double>::infinity(), true},
+        {std::numeric_limits<double>::quiet_NaN(), true},
+        {lix::host::missingValue(), true},
+        {0.0, false},
+        {-1.0, false},
+        {std::numeric_limits<double>::max(), false},
+        {std::numeric_limits<double>::denorm_min(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lix::host::isMissing(c.x), c.missing) << c.x;
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+// The lix subcommands.
+#pragma once
+
+#include "options.h"
+
+namespace lixtool {
+
+int runEval(const Options& options);
+int runInfo(const Options& options);
+
+}  // namespace lixtool
