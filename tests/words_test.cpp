@@ -13,6 +13,7 @@
 
 #include "host/records.h"
 #include "hostsim/host.h"
+#include "host/session_context.h"
 #include "hostsim/tables.h"
 #include "strings/words/delimiters.h"
 #include "strings/words/word_scan.h"
@@ -127,6 +128,36 @@ TEST_F(Words, DefaultDelimitersAreTheSeventeen) {
         const std::string text = std::string("a") + static_cast<char>(c) + "b";
         const bool listed = defaults.find(static_cast<char>(c)) != std::string::npos;
         EXPECT_EQ(number("COUNTW", {T(text)}), listed ? 2 : 1) << "byte " << c;
+    }
+}
+
+// The default table is the session context's, made on the first call that needs it.
+TEST_F(Words, DefaultTableComesFromTheSessionContext) {
+    EXPECT_EQ(number("COUNTW", {T("a b"), T(",")}), 1);
+    EXPECT_EQ(number("FINDW", {T("a b"), T("b"), T(",")}), 0);
+    EXPECT_EQ(host.session().slot(lix::SessionContextSlot), nullptr);  // lists need no context
+
+    EXPECT_EQ(number("COUNTW", {T("axb")}), 1);
+    auto* context = static_cast<lix::SessionContext*>(host.session().slot(lix::SessionContextSlot));
+    ASSERT_NE(context, nullptr);
+    context->delimiterTable['x'] = 1;
+    EXPECT_EQ(number("COUNTW", {T("axb")}), 2);
+    EXPECT_EQ(number("FINDW", {T("axb"), T("b")}), 3);
+    EXPECT_EQ(number("FINDW", {T("axb"), T("b"), N(-3)}), 3);
+
+    // No context can be made: the host's fatal error 1016.
+    const std::pair<const char*, std::vector<Value>> calls[] = {
+        {"COUNTW", {T("a b")}},
+        {"FINDW", {T("a b"), T("b")}},
+        {"FINDW", {T("a b"), T("b"), N(1)}},
+    };
+    for (const auto& [function, args] : calls) {
+        host.resetSession();
+        host.failAllocation(1, true);
+        const CallResult r = host.call(function, args);
+        host.clearAllocationFailures();
+        EXPECT_TRUE(r.fatal) << function;
+        EXPECT_EQ(r.fatalCode, 1016) << function;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "strings/words/delimiters.h"
 
 #include "host/host.h"
-#include "host/session_context.h"
+#include "module/session_context.h"
 #include "strings/common/trimmed_length.h"
 
 namespace lix {
@@ -51,20 +51,8 @@ void BuildDelimiterTable(Text modifiers, Text characterList, WordFunction functi
     if (flags.invert) InvertSet(table);
 }
 
-namespace {
-
-constexpr DelimiterTable MakeDefaultTable() noexcept {
-    DelimiterTable table{};
-    for (const char* p = DefaultDelimiters; *p != '\0'; ++p) table[static_cast<std::uint8_t>(*p)] = 1;
-    return table;
-}
-
-}  // namespace
-
-const std::uint8_t* DefaultDelimiterTable(ArgumentBlock*) noexcept {
-    // Until the session context holds the table, the same 17 delimiters.
-    static constexpr DelimiterTable table = MakeDefaultTable();
-    return table.data();
+const std::uint8_t* DefaultDelimiterTable(ArgumentBlock* block) noexcept {
+    return sessionContext(block->context)->delimiterTable;
 }
 
 }  // namespace lix
