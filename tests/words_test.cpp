@@ -664,6 +664,80 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
     }
 }
 
+// With E (and M) the count taken after the search agrees with the walk's,
+// and the walk is the reference for quoted searches too.
+TEST(WordScan, NumberedSearchAgreesWithWalk) {
+    std::mt19937_64 rng(5);
+    const lix::DelimiterTable table = tableOf(" ,");
+    for (const std::string alphabet : {"ab ", "aab,, ", "ab"}) {
+        for (std::size_t n : Sizes) {
+            for (int trial = 0; trial < 25; ++trial) {
+                const std::string text = randomText(rng, n, alphabet);
+                const std::string word = randomText(rng, 1 + rng() % 3, alphabet);
+                lix::WordSearch s;
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(n);
+                s.word = reinterpret_cast<const std::uint8_t*>(word.data());
+                s.m = static_cast<std::int32_t>(word.size());
+                s.rules.delimiters = table.data();
+                s.rules.multiple = trial % 2 == 0;
+                s.numbered = true;
+                const auto start = static_cast<std::int32_t>(rng() % (n + 1));
+                ASSERT_EQ(lix::FindWordForward(s, start), lix::WalkWordsForward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" from " << start << " m " << s.rules.multiple;
+                ASSERT_EQ(lix::FindWordBackward(s, start), lix::WalkWordsBackward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" to " << start << " m " << s.rules.multiple;
+            }
+        }
+    }
+}
+
+// Words that occur densely inside other words send the substring scan over
+// to the start filter, whose chunks hold 256 starts; the one whole word is
+// placed on both sides of chunk edges, and words longer than the filter
+// serves go to the walk.
+TEST(WordScan, DenseFalseHitsAcrossFilterChunks) {
+    const lix::DelimiterTable table = tableOf(" ,");
+    const std::uint8_t* fold = hostsim::latin1::uppercaseMap().data();
+    for (const std::size_t m : {1u, 3u, 64u, 65u, 100u}) {
+        std::string word(m, 'a');
+        word[0] = 't';
+        std::string filler = "x" + word + " " + word + "x ";  // never a whole word
+        std::string base;
+        while (base.size() < 5000) base += filler;
+        for (const std::size_t at : {0u, 1u, 250u, 255u, 256u, 257u, 600u, 2000u, 4990u}) {
+            // Put the whole word at the first word start at or after `at`.
+            std::size_t p = at;
+            while (p > 0 && base[p - 1] != ' ') ++p;
+            std::string text = base.substr(0, p) + word + " " + base.substr(p);
+            for (int variant = 0; variant < 4; ++variant) {
+                lix::WordSearch s;
+                std::string probe = word;
+                if (variant & 1) probe[0] = 'T';
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(text.size());
+                s.word = reinterpret_cast<const std::uint8_t*>(probe.data());
+                s.m = static_cast<std::int32_t>(m);
+                s.rules.delimiters = table.data();
+                s.foldMap = (variant & 1) ? fold : nullptr;
+                s.numbered = (variant & 2) != 0;
+                const auto expectedForward = static_cast<std::int64_t>(p + 1);
+                SCOPED_TRACE("m " + std::to_string(m) + " at " + std::to_string(p) + " variant " +
+                             std::to_string(variant));
+                ASSERT_EQ(lix::FindWordForward(s, 0),
+                          s.numbered ? lix::WalkWordsForward(s, 0) : expectedForward);
+                ASSERT_EQ(lix::FindWordBackward(s, s.n),
+                          s.numbered ? lix::WalkWordsBackward(s, s.n) : expectedForward);
+                if (!s.numbered) {
+                    ASSERT_EQ(lix::WalkWordsForward(s, 0), expectedForward);
+                    ASSERT_EQ(lix::FindWordForward(s, static_cast<std::int32_t>(p) + 1), 0);
+                    ASSERT_EQ(lix::FindWordBackward(s, static_cast<std::int32_t>(p + m) - 1), 0);
+                }
+            }
+        }
+    }
+}
+
 // Run counting eight different ways round the four-byte steps.
 TEST(WordScan, RunCountAgreesWithSplitter) {
     std::mt19937_64 rng(3);
