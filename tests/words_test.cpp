@@ -738,6 +738,59 @@ TEST(WordScan, DenseFalseHitsAcrossFilterChunks) {
     }
 }
 
+// A byte-at-a-time statement of the quoted word count; from the end it is
+// the same count over the reversed text.
+std::int64_t naiveQuotedCount(const std::string& text, const std::uint8_t* d, bool multiple) {
+    std::int64_t count = multiple ? 1 : 0;
+    bool inWord = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (d[static_cast<std::uint8_t>(c)]) {
+            count += multiple;
+            inWord = false;
+            ++i;
+            continue;
+        }
+        if (!inWord && !multiple) ++count;
+        inWord = true;
+        if (c != '"' && c != '\'') {
+            ++i;
+            continue;
+        }
+        std::size_t k = i + 1;
+        while (k < text.size() && !(text[k] == c && (k + 1 == text.size() || text[k + 1] != c)))
+            k += text[k] == c ? 2 : 1;
+        if (k >= text.size()) break;  // open to the end
+        i = k + 1;
+    }
+    return count;
+}
+
+TEST(WordScan, QuotedCountAgreesWithByteAtATimeReference) {
+    std::mt19937_64 rng(9);
+    const lix::DelimiterTable table = tableOf(" ,");
+    for (const std::string alphabet : {"ab '", "a,\"'' ", "a'\"", "ab ,,,'"}) {
+        for (std::size_t n : Sizes) {
+            for (int trial = 0; trial < 20; ++trial) {
+                const std::string text = randomText(rng, n, alphabet);
+                const std::string reversed(text.rbegin(), text.rend());
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+                for (bool multiple : {false, true}) {
+                    lix::WordRules rules;
+                    rules.delimiters = table.data();
+                    rules.quoted = true;
+                    rules.multiple = multiple;
+                    const auto n32 = static_cast<std::int32_t>(n);
+                    ASSERT_EQ(lix::CountWords(bytes, n32, rules, false), naiveQuotedCount(text, table.data(), multiple))
+                        << '"' << text << "\" m " << multiple;
+                    ASSERT_EQ(lix::CountWords(bytes, n32, rules, true), naiveQuotedCount(reversed, table.data(), multiple))
+                        << '"' << text << "\" backward, m " << multiple;
+                }
+            }
+        }
+    }
+}
+
 // Run counting eight different ways round the four-byte steps.
 TEST(WordScan, RunCountAgreesWithSplitter) {
     std::mt19937_64 rng(3);

@@ -4,6 +4,7 @@
 // leftwards mirrors the rule.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,51 @@ inline constexpr std::uint8_t Apostrophe = 0x27;
 
 inline constexpr bool IsQuote(std::uint8_t c) noexcept {
     return c == QuotationMark || c == Apostrophe;
+}
+
+namespace quote_scan {
+
+inline std::uint64_t Load8(const std::uint8_t* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// High bit set in each byte of w that is a quote byte, and only there.
+inline std::uint64_t QuoteBytes(std::uint64_t w) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    auto zeroBytes = [](std::uint64_t x) { return ~(((x & lows) + lows) | x | lows); };
+    return zeroBytes(w ^ (ones * QuotationMark)) | zeroBytes(w ^ (ones * Apostrophe));
+}
+
+}  // namespace quote_scan
+
+// Index of the first quote byte in [from, n), or -1; eight bytes at a time.
+inline std::int32_t FirstQuote(const std::uint8_t* text, std::int32_t from, std::int32_t n) noexcept {
+    std::int32_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t hits = quote_scan::QuoteBytes(quote_scan::Load8(text + i));
+        if (hits != 0) return i + std::countr_zero(hits) / 8;
+    }
+    for (; i < n; ++i) {
+        if (IsQuote(text[i])) return i;
+    }
+    return -1;
+}
+
+// Index of the last quote byte in [0, end), or -1; eight bytes at a time.
+inline std::int32_t LastQuote(const std::uint8_t* text, std::int32_t end) noexcept {
+    std::int32_t j = end;
+    for (; j >= 8; j -= 8) {
+        const std::uint64_t hits = quote_scan::QuoteBytes(quote_scan::Load8(text + j - 8));
+        if (hits != 0) return j - 8 + (63 - std::countl_zero(hits)) / 8;
+    }
+    for (; j > 0; --j) {
+        if (IsQuote(text[j - 1])) return j - 1;
+    }
+    return -1;
 }
 
 // text[open] is the quote byte that opens a section. Returns the index just

@@ -7,6 +7,8 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "strings/common/quoted_sections.h"
+#include "strings/words/delimiters.h"
+#include "strings/words/word_scan.h"
 #include "strings/words/words.h"
 
 namespace lix {
@@ -20,13 +22,15 @@ inline constexpr std::size_t ListLengthOffset = 256;
 inline constexpr std::size_t ListBytesOffset = 260;
 inline constexpr std::int64_t ListBlockOverhead = 264;
 
-// A byte is a delimiter when it has one of `mask`'s bits in `table`: the
-// blank bit of the CharClassTable, or 1 in a list's membership table.
-struct Delimiters {
-    const std::uint8_t* table;
-    std::uint8_t mask;
-    bool operator()(std::uint8_t c) const noexcept { return (table[c] & mask) != 0; }
-};
+// Without a list the delimiters are the bytes of the host's blank class.
+DelimiterTable BlankClassTable() noexcept {
+    DelimiterTable table{};
+    const std::uint8_t* classes = host::charClassTable();
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = (classes[c] & CharClass::Blank) != 0 ? 1 : 0;
+    }
+    return table;
+}
 
 // Sets the entry of each list byte; the index of the first quote byte in
 // the list (which stops the build), or -1.
@@ -115,7 +119,8 @@ struct WordSpan {
 };
 
 // The n-th word from the start (n > 0) or the |n|-th from the end (n < 0).
-WordSpan NthWord(Text text, std::int64_t n, Delimiters isDelimiter) noexcept {
+WordSpan NthWord(Text text, std::int64_t n, const std::uint8_t* delimiters) noexcept {
+    auto isDelimiter = [delimiters](std::uint8_t c) { return delimiters[c] != 0; };
     const std::uint8_t* t = text.data;
     const std::int32_t length = text.length;
     std::int64_t seen = 0;
@@ -138,19 +143,6 @@ WordSpan NthWord(Text text, std::int64_t n, Delimiters isDelimiter) noexcept {
         j = begin;
     }
 }
-
-std::int64_t CountQuotedWords(Text text, Delimiters isDelimiter) noexcept {
-    std::int64_t count = 0;
-    std::int32_t i = 0;
-    for (;;) {
-        while (i < text.length && isDelimiter(text.data[i])) ++i;
-        if (i >= text.length) return count;
-        ++count;
-        i = QuotedWordEnd(text.data, text.length, i, isDelimiter);
-    }
-}
-
-Delimiters BlankClass() noexcept { return {host::charClassTable(), CharClass::Blank}; }
 
 // n: a whole number that fits in 32 bits.
 bool WordNumber(const Arguments& args, std::int64_t& n) noexcept {
@@ -176,18 +168,23 @@ std::uint32_t QuotedWordCount(ArgumentBlock* block, double* result) noexcept {
     const Arguments args(block);
     Text text = args.text(0);
     if (text.length < 0) text.length = 0;
-    Delimiters isDelimiter = BlankClass();
+    DelimiterTable blanks;
+    const std::uint8_t* delimiters = nullptr;
     std::optional<host::Scratch> scratch;
     if (args.present(1)) {
-        const std::uint8_t* table = nullptr;
-        switch (PrepareListTable(block, args.text(1), scratch, table)) {
+        switch (PrepareListTable(block, args.text(1), scratch, delimiters)) {
             case ListOutcome::NoMemory: return StatusNoMemory;
             case ListOutcome::QuoteInList: return args.reject(1);
             case ListOutcome::Ready: break;
         }
-        isDelimiter = {table, 1};
+    } else {
+        blanks = BlankClassTable();
+        delimiters = blanks.data();
     }
-    *result = static_cast<double>(CountQuotedWords(text, isDelimiter));
+    WordRules rules;
+    rules.delimiters = delimiters;
+    rules.quoted = true;
+    *result = static_cast<double>(CountWords(text.data, text.length, rules, false));
     return StatusOk;
 }
 
@@ -217,20 +214,22 @@ std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexc
 
     Text text = args.text(0);
     if (text.length < 0) text.length = 0;
-    Delimiters isDelimiter = BlankClass();
+    DelimiterTable blanks;
+    const std::uint8_t* delimiters = nullptr;
     std::optional<host::Scratch> scratch;
     const int listIndex = callForm ? 4 : 2;
     if (args.present(listIndex)) {
-        const std::uint8_t* table = nullptr;
-        switch (PrepareListTable(block, args.text(listIndex), scratch, table)) {
+        switch (PrepareListTable(block, args.text(listIndex), scratch, delimiters)) {
             case ListOutcome::NoMemory: return StatusNoMemory;
             case ListOutcome::QuoteInList: return errorResult(listIndex);
             case ListOutcome::Ready: break;
         }
-        isDelimiter = {table, 1};
+    } else {
+        blanks = BlankClassTable();
+        delimiters = blanks.data();
     }
 
-    const WordSpan word = NthWord(text, n, isDelimiter);
+    const WordSpan word = NthWord(text, n, delimiters);
     if (!word.found) return emptyResult();
     if (callForm) {
         StorePositionAndLength(args, static_cast<double>(word.offset) + 1, static_cast<double>(word.length));
