@@ -191,7 +191,7 @@ std::uint32_t QuotedWordCount(ArgumentBlock* block, double* result) noexcept {
 std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexcept {
     const Arguments args(block);
     const bool callForm = block->form != Form::Function;
-    auto emptyResult = [&]() noexcept {
+    auto emptyResult = [&]() noexcept -> std::uint32_t {
         if (callForm) {
             StorePositionAndLength(args, 0, 0);
         } else {
@@ -199,12 +199,13 @@ std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexc
         }
         return StatusOk;
     };
-    auto errorResult = [&](int argument) noexcept {
+    auto errorResult = [&](int argument) noexcept -> std::uint32_t {
         if (callForm) {
             StorePositionAndLength(args, host::missingValue(), host::missingValue());
         } else {
             result->length = 0;
         }
+        if (argument >= args.count()) return StatusInvalidArgument;  // no entry to mark
         return args.reject(argument);
     };
 

@@ -199,7 +199,7 @@ inline bool MatchesBackward(const WordSearch& s, std::int32_t j) noexcept {
 }
 
 // When occurrences that are not whole words come closer together than this
-// on average, walking the words costs less than searching again each time.
+// on average, the substring scan hands over to the start filter below.
 constexpr std::int32_t DenseHitGap = 48;
 constexpr std::int32_t DenseHitCount = 8;
 
