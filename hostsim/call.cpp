@@ -189,7 +189,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         buffer->maxLength = spec.maxLength;
         if (spec.growable) {
             buffer->pool = memory.record();
-            const std::int64_t initial = writesWholeRoom(slot) ? spec.maxLength : spec.initialAllocated;
+            const std::int64_t initial =
+                spec.prepareWholeRoom && writesWholeRoom(slot) ? spec.maxLength : spec.initialAllocated;
             if (initial > 0) {
                 buffer->data = static_cast<std::uint8_t*>(
                     memory.allocate(static_cast<std::uint64_t>(initial), false));

@@ -51,6 +51,9 @@ struct ResultSpec {
     bool growable = true;             // pool set (allocated starts at 0) or fixed block
     std::int64_t initialAllocated = 0;
     bool nullResult = false;          // pass a null result pointer (call forms)
+    // Entries that take maxLength as their room get a growable result whose
+    // allocated already holds maxLength; false hands them initialAllocated too.
+    bool prepareWholeRoom = true;
 };
 
 struct CallResult {

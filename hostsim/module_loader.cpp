@@ -10,6 +10,17 @@
 
 namespace hostsim {
 
+#if defined(_WIN32)
+namespace {
+// GetProcAddress answers with a generic function pointer; passing it through
+// void (*)() is the cast compilers accept between unrelated function types.
+template <typename Entry>
+Entry procedure(HMODULE handle, const char* name) {
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+}  // namespace
+#endif
+
 LoadedModule loadModule(const std::string& path) {
     LoadedModule module;
 #if defined(_WIN32)
@@ -19,8 +30,8 @@ LoadedModule loadModule(const std::string& path) {
         return module;
     }
     module.handle = handle;
-    module.mcnMain = reinterpret_cast<MainEntry>(GetProcAddress(handle, "mcn_main"));
-    module.qkvercn1 = reinterpret_cast<VersionEntry>(GetProcAddress(handle, "qkvercn1"));
+    module.mcnMain = procedure<MainEntry>(handle, "mcn_main");
+    module.qkvercn1 = procedure<VersionEntry>(handle, "qkvercn1");
 #else
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

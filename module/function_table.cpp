@@ -6,8 +6,10 @@
 #include "host/host.h"
 #include "module/entries.h"
 #include "strings/compare/compare.h"
+#include "strings/concat/concat.h"
 #include "strings/entries.h"
 #include "strings/search/search.h"
+#include "strings/util/util.h"
 #include "strings/words/words.h"
 
 namespace lix {
@@ -30,24 +32,24 @@ const SlotEntry* slotEntries() noexcept {
     static const std::array<SlotEntry, Slots> table{{
         {1, "FindNameStartChar", entryAddress(&FindNameStartChar)},
         {2, "FindNameChar", entryAddress(&FindNameChar)},
-        {3, "CAT", nullptr},
-        {4, "CATB", nullptr},
-        {5, "CATB", nullptr},
-        {6, "CATC", nullptr},
-        {7, "CATC", nullptr},
-        {8, "CATM", nullptr},
-        {9, "CATM", nullptr},
+        {3, "CAT", entryAddress(&CAT)},
+        {4, "CATB", entryAddress(&CATB)},
+        {5, "CATB", entryAddress(&CATB)},
+        {6, "CATC", entryAddress(&CATC)},
+        {7, "CATC", entryAddress(&CATC)},
+        {8, "CATM", entryAddress(&CATM)},
+        {9, "CATM", entryAddress(&CATM)},
         {10, "ReservedEntry", entryAddress(&ReservedEntry)},
         {11, "ReservedEntry", entryAddress(&ReservedEntry)},
-        {12, "CATQ", nullptr},
-        {13, "CATQ", nullptr},
-        {14, "CATS", nullptr},
-        {15, "CATS", nullptr},
-        {16, "CATT", nullptr},
-        {17, "CATT", nullptr},
-        {18, "CATX", nullptr},
-        {19, "CATX", nullptr},
-        {20, "CharAtPosition", nullptr},
+        {12, "CATQ", entryAddress(&CATQ)},
+        {13, "CATQ", entryAddress(&CATQ)},
+        {14, "CATS", entryAddress(&CATS)},
+        {15, "CATS", entryAddress(&CATS)},
+        {16, "CATT", entryAddress(&CATT)},
+        {17, "CATT", entryAddress(&CATT)},
+        {18, "CATX", entryAddress(&CATX)},
+        {19, "CATX", entryAddress(&CATX)},
+        {20, "CharAtPosition", entryAddress(&CharAtPosition)},
         {21, "COMPCOST", nullptr},
         {22, "COMPGED", nullptr},
         {23, "COMPLEV", entryAddress(&COMPLEV)},
@@ -58,16 +60,16 @@ const SlotEntry* slotEntries() noexcept {
         {28, "FINDC", entryAddress(&FINDC)},
         {29, "FINDLEV", entryAddress(&FINDLEV)},
         {30, "FINDW", entryAddress(&FINDW)},
-        {31, "FirstChar", nullptr},
-        {32, "SubstringIndex", nullptr},
-        {33, "NameCheckCode", nullptr},
-        {34, "NameLiteral", nullptr},
+        {31, "FirstChar", entryAddress(&FirstChar)},
+        {32, "SubstringIndex", entryAddress(&SubstringIndex)},
+        {33, "NameCheckCode", entryAddress(&NameCheckCode)},
+        {34, "NameLiteral", entryAddress(&NameLiteral)},
         {35, "FindNonNameStartChar", entryAddress(&FindNonNameStartChar)},
         {36, "FindNonNameChar", entryAddress(&FindNonNameChar)},
-        {37, "NameIsValid", nullptr},
+        {37, "NameIsValid", entryAddress(&NameIsValid)},
         {38, "QuotedWordScan", entryAddress(&QuotedWordScan)},
         {39, "QuotedWordScan", entryAddress(&QuotedWordScan)},
-        {40, "SUBPAD", nullptr},
+        {40, "SUBPAD", entryAddress(&SUBPAD)},
     }};
     static_assert(table.size() == 40);
     return table.data();

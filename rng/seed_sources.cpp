@@ -23,6 +23,15 @@ constexpr double ClockScale = 1.0000000000000009;
 // Process information: word 6 holds the process number.
 constexpr int ProcessNumberWord = 6;
 
+// m of x = m * 2^e with m in [0.5, 1), for a positive x (what frexp gives,
+// read from the bits); infinities and NaNs come back as they are.
+double mantissaOf(double x) noexcept {
+    if (!std::isfinite(x)) return x;
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    if ((bits >> 52) == 0) bits = std::bit_cast<std::uint64_t>(x * 0x1p64);  // subnormal: normalise
+    return std::bit_cast<double>((bits & 0x800FFFFFFFFFFFFFull) | (std::uint64_t{1022} << 52));
+}
+
 double debugSeed() noexcept {
     return qknrdget(SettingDebugSeed, static_cast<std::int64_t>(std::size(SettingDebugSeed) - 1), 0.0);
 }
@@ -94,8 +103,7 @@ double SeedFromDouble(double x, std::uint64_t limit) noexcept {
     if (IsMissingPattern(x) || x <= 0) return 0;
     if (x < TwoTo64 && x == std::floor(x) && static_cast<std::uint64_t>(x) <= limit) return x;
 
-    int e = 0;
-    const double m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1)
+    const double m = mantissaOf(x);  // x = m * 2^e, m in [0.5, 1)
     const std::uint64_t c = limit <= 9007199254740992ull ? limit : 9007199254740992ull;
     const double r = std::floor((m - 0.5) * 2 * static_cast<double>(c - 2) + 1);
     if (r < 1 || r > static_cast<double>(c)) IssueStreamMessage(StreamMessage::SeedOutOfRange, x, c, r);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ using rngtest::Host;
 
 constexpr std::uint64_t Max64 = ~std::uint64_t{0};
 
-// One row of the set-up values of a method.
+// One row of the set-up values of a method, and the results of seed32,
+// seed64, seedDouble, key32, key64, keyDouble, stream32 and stream64 given 7.
 struct Row {
     SetUpRoutine setUp;
     const char* name;
@@ -27,15 +30,73 @@ struct Row {
     std::uint64_t maxSeed;
     std::uint64_t maxKey;
     std::int32_t stateSize;
+    std::array<int, 8> results;
 };
 
+constexpr std::uint64_t Max32 = 0xFFFFFFFF;
+constexpr std::array<int, 8> Native32{2, 1, 1, 2, 1, 1, 2, 1};
+constexpr std::array<int, 8> Native64{1, 2, 1, 1, 2, 1, 1, 2};
+constexpr std::array<int, 8> Keyed32{2, 1, 1, 2, 1, 1, 0, 0};
+constexpr std::array<int, 8> Keyed64{1, 2, 1, 1, 2, 1, 0, 0};
+constexpr std::array<int, 8> Seeded32{2, 1, 1, 0, 0, 0, 0, 0};
+constexpr std::array<int, 8> Seeded64{1, 2, 1, 0, 0, 0, 0, 0};
+
+// clang-format off
 const Row Rows[] = {
-    {&SetUpMt1998, "MT1998", "1998 32-bit Mersenne Twister", 2496, 32, 0x28AF, 0xFFFFFFFF, 0xFFFFFFFF, 2500},
-    {&SetUpMt32, "MT32", "2002 32-bit Mersenne Twister", 2496, 32, 0x28AF, 0xFFFFFFFF, 0xFFFFFFFF, 2500},
-    {&SetUpMt64, "MT64", "64-bit Mersenne Twister", 2496, 64, 0x1157, Max64, Max64, 2504},
-    {&SetUpMtHybrid, "MTHYBRID", "Hybrid 1998/2002 32-bit Mersenne Twister", 2496, 32, 0x28AF,
-     0xFFFFFFFF, 0xFFFFFFFF, 2500},
+    {&SetUpFry2x32, "FRY2X32", "32-bit Random123 2x32-bit Threefry", 8, 32, 0xAAF, Max32, Max32, 28, Native32},
+    {&SetUpFry2x64, "FRY2X64", "64-bit Random123 2x64-bit Threefry", 16, 64, 0x1557, Max64, Max64, 56, Native64},
+    {&SetUpFry4x64, "FRY4X64", "64-bit Random123 4x64-bit Threefry", 32, 64, 0x1557, Max64, Max64, 104, Native64},
+    {&SetUpMh3, "MH3", "64-bit Murmur Hash 3", 8, 64, 0x1017, Max64, 0, 8, Seeded64},
+    {&SetUpMt1998, "MT1998", "1998 32-bit Mersenne Twister", 2496, 32, 0x28AF, Max32, Max32, 2500, Native32},
+    {&SetUpMt32, "MT32", "2002 32-bit Mersenne Twister", 2496, 32, 0x28AF, Max32, Max32, 2500, Native32},
+    {&SetUpMt64, "MT64", "64-bit Mersenne Twister", 2496, 64, 0x1157, Max64, Max64, 2504, Native64},
+    {&SetUpMtHybrid, "MTHYBRID", "Hybrid 1998/2002 32-bit Mersenne Twister", 2496, 32, 0x28AF, Max32, Max32, 2500, Native32},
+    {&SetUpPcg32i, "PCG32I", "32-bit PCG32i", 4, 32, 0x82F, Max32, 0x7FFFFFFF, 8, Keyed32},
+    {&SetUpPcg64i, "PCG64I", "64-bit PCG64i", 8, 64, 0x1057, Max64, 0x7FFFFFFFFFFFFFFF, 16, Keyed64},
+    {&SetUpRanuni, "RANUNI", "", 0, 31, 0x80A, Max32, 0, 4, Seeded32},
+    {&SetUpRdrand, "RDRAND", "Intel RDRAND", 0, 0, 0x3801, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    {&SetUpSubkey32, "SUBKEY32", "32-bit Subtract Key", 4, 32, 0x82F, Max32, Max32, 8, Keyed32},
+    {&SetUpSubkey64, "SUBKEY64", "64-bit Subtract Key", 8, 64, 0x1057, Max64, Max64, 16, Keyed64},
+    {&SetUpXor1024, "XOR1024", "64-bit XORSHIFT1024*", 128, 64, 0x1017, Max64, 0, 136, Seeded64},
+    {&SetUpXor128, "XOR128", "64-bit XORSHIFT128+", 16, 64, 0x1017, Max64, 0, 16, Seeded64},
+    {&SetUpXor4096, "XOR4096", "64-bit XORSHIFT4096*", 512, 64, 0x1017, Max64, 0, 520, Seeded64},
+    {&SetUpXor64, "XOR64", "64-bit XORSHIFT64*", 8, 64, 0x1017, Max64, 0, 8, Seeded64},
+    {&SetUpXorgens, "XORGENS", "64-bit XORGENS*", 0, 64, 0x1013, Max64, 0, 528, Seeded64},
 };
+// clang-format on
+
+TEST(GeneratorMethod, TableOfMethods) {
+    ASSERT_EQ(std::size(Rows), Methods.size());
+    for (std::size_t i = 0; i < Methods.size(); ++i) {
+        EXPECT_STREQ(Methods[i].name, Rows[i].name);
+        EXPECT_EQ(Methods[i].setUp, Rows[i].setUp);
+    }
+}
+
+// Seeds, keys and stream numbers of 7: each operation's result, and the
+// state left alone by every refused one.
+TEST(GeneratorMethod, OperationResults) {
+    Host host;
+    host.services.setDouble("qkbug.RNGSEED", 3);  // in case an operation draws a seed
+    for (const Row& row : Rows) {
+        Generator g(row.setUp);
+        SCOPED_TRACE(row.name);
+        const auto& o = g.ops();
+        const std::function<int()> calls[8] = {
+            [&] { return o.seed32(g.s(), 7); },   [&] { return o.seed64(g.s(), 7); },
+            [&] { return o.seedDouble(g.s(), 7.0); }, [&] { return o.key32(g.s(), 7); },
+            [&] { return o.key64(g.s(), 7); },    [&] { return o.keyDouble(g.s(), 7.0); },
+            [&] { return o.stream32(g.s(), 7); }, [&] { return o.stream64(g.s(), 7); },
+        };
+        for (std::size_t i = 0; i < 8; ++i) {
+            const auto before = g.state;
+            EXPECT_EQ(calls[i](), row.results[i]) << "operation " << i;
+            if (row.results[i] == 0) {
+                EXPECT_EQ(g.state, before) << "operation " << i;
+            }
+        }
+    }
+}
 
 std::u16string wide(const char* s) {
     std::u16string out;
@@ -81,13 +142,17 @@ TEST(GeneratorMethod, SetUpValues) {
                                      m.operations.uniform64OpenOdd, m.operations.uniform64OpenClosed,
                                      m.operations.uniform64ClosedOpen, m.operations.uniform64Closed,
                                      m.operations.uniformFull};
-        const bool out32 = row.outputBits != 0 && row.outputBits <= 32;
+        const bool out32 = row.outputBits <= 32;  // RDRAND (0) fills both
         const bool out64 = row.outputBits == 0 || row.outputBits > 32;
         for (UniformOp op : narrow) EXPECT_EQ(op != nullptr, out32);
         for (UniformOp op : wideOps) EXPECT_EQ(op != nullptr, out64);
-        EXPECT_EQ(m.operations.uniform, out32 ? m.operations.uniform32Open : m.operations.uniform64Open);
+        EXPECT_EQ(m.operations.uniform, out64 ? m.operations.uniform64Open : m.operations.uniform32Open);
         EXPECT_EQ(m.operations.uniformScaled,
-                  out32 ? m.operations.uniform32ClosedOpen : m.operations.uniform64Closed);
+                  out64 ? m.operations.uniform64Closed : m.operations.uniform32ClosedOpen);
+        const std::string name = row.name;
+        EXPECT_EQ(m.operations.uniformNative != nullptr,
+                  name == "MT1998" || name == "MT32" || name == "MTHYBRID" || name == "RANUNI");
+        EXPECT_EQ((m.flags & MethodFlag::HasState) != 0, name != "RDRAND");
         EXPECT_EQ(m.operations.position32 != nullptr, (m.flags & MethodFlag::Position32) != 0);
         EXPECT_EQ(m.operations.position64 != nullptr, (m.flags & MethodFlag::Position64) != 0);
         for (auto op : {m.operations.seed32, m.operations.key32, m.operations.stream32})

@@ -471,12 +471,13 @@ TEST_F(CallingConvention, GrowableResultMarksAndNotBuilt) {
 }
 
 TEST_F(CallingConvention, OverrunOfAFixedResultIsCaught) {
-#if defined(LIX_SANITIZE)
-    GTEST_SKIP() << "AddressSanitizer reports the overrun itself";
-#else
     hostsim::ResultSpec fixed;
     fixed.growable = false;
     fixed.maxLength = 4;
+#if defined(LIX_SANITIZE)
+    // The guard is poisoned: AddressSanitizer stops the write itself.
+    EXPECT_DEATH(host.call("CATS", {}, nullptr, fixed), "AddressSanitizer");
+#else
     hostsim::CallResult r = host.call("CATS", {}, nullptr, fixed);
     EXPECT_EQ(r.text, std::string(4, '\0'));
     ASSERT_EQ(host.guardViolations().size(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -286,6 +287,36 @@ TEST(MersenneTwister, Mt64Next32IsTopHalf) {
     a.ops().seed64(a.s(), 5489);
     b.ops().seed64(b.s(), 5489);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.next32(), b.next64() >> 32);
+}
+
+}  // namespace
+
+namespace {
+
+// A seed of 0 (or a double of 0 or below, or the missing value) draws one
+// from the seed sources, here forced through "qkbug.RNGSEED".
+TEST(MersenneTwister, ZeroSeedsAreDrawn) {
+    using namespace lix::rng;
+    rngtest::Host host;
+    host.services.setDouble("qkbug.RNGSEED", 42);
+    const double missing = std::bit_cast<double>(0xFFFFD10000000000ull);
+    for (auto setUp : {&SetUpMt1998, &SetUpMt32, &SetUpMtHybrid, &SetUpMt64}) {
+        Generator expected(setUp);
+        expected.ops().seed64(expected.s(), 42);
+        expected.ops().seed32(expected.s(), 42);
+        const std::vector<std::function<void(Generator&)>> seedings = {
+            [](Generator& g) { g.ops().seed32(g.s(), 0); },
+            [](Generator& g) { g.ops().seed64(g.s(), 0); },
+            [](Generator& g) { g.ops().seedDouble(g.s(), 0.0); },
+            [](Generator& g) { g.ops().seedDouble(g.s(), -5.0); },
+            [&](Generator& g) { g.ops().seedDouble(g.s(), missing); },
+        };
+        for (const auto& seed : seedings) {
+            Generator g(setUp);
+            seed(g);
+            EXPECT_EQ(g.state, expected.state) << g.method.name;
+        }
+    }
 }
 
 }  // namespace

@@ -110,7 +110,10 @@ std::uint32_t FINDC(ArgumentBlock* block, double* result) noexcept {
         // then the text is searched byte by byte.
     }
     const Arguments args(block);
-    if (args.count() == 2) return FindCTwoArguments(args, result);
+    // The shortcut gives the general answer only while no set is cached here.
+    if (args.count() == 2 && SiteCache<CachedFindSet>(block) == nullptr) {
+        return FindCTwoArguments(args, result);
+    }
 
     const Text string = args.text(0);
     OptionalArguments optional;

@@ -61,8 +61,10 @@ std::uint32_t FINDLEV(ArgumentBlock* block, double* result) noexcept {
             }
         }
     }
-    *result = 0;
-    if (outcome == StartOutcome::NotFound) return StatusOk;
+    if (outcome == StartOutcome::NotFound) {
+        *result = 0;
+        return StatusOk;
+    }
     if (trim) {
         region.trimTrailingBlanks();
         pattern.length = TrimmedLength(pattern.word, pattern.length);
@@ -73,6 +75,7 @@ std::uint32_t FINDLEV(ArgumentBlock* block, double* result) noexcept {
         host::issueMessage(7, "FINDLEV", 2);
         return args.reject(1);
     }
+    *result = 0;
     if (positions == 0) return StatusOk;  // an empty word alone never matches
 
     const auto wordChars = WordCharacters(host::charClassTable());

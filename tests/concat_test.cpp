@@ -1,0 +1,400 @@
+// The CAT family and CATQ, called through the FunctionTable of the real
+// module loaded by the substitute host.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "hostsim/host.h"
+
+namespace {
+
+using hostsim::CallResult;
+using hostsim::CallSite;
+using hostsim::IssuedMessage;
+using hostsim::ResultSpec;
+using hostsim::Value;
+
+Value T(std::string_view s) { return Value::text(s); }
+Value N(double x) { return Value::num(x); }
+
+// A target of the call forms: text s in a field of maxLength bytes.
+Value field(std::string_view s, std::int64_t maxLength) {
+    Value v = Value::text(s);
+    v.maxLength = maxLength;
+    return v;
+}
+
+ResultSpec fixedResult(std::int64_t maxLength) {
+    ResultSpec spec;
+    spec.maxLength = maxLength;
+    spec.growable = false;
+    return spec;
+}
+
+std::vector<std::int64_t> catalogNumbers(const CallResult& r) {
+    std::vector<std::int64_t> numbers;
+    for (const IssuedMessage& m : r.messages) {
+        if (m.kind == IssuedMessage::Kind::Catalog) numbers.push_back(m.number);
+    }
+    return numbers;
+}
+
+// The inserts of a cut warning: name, total, capacity.
+std::vector<hostsim::Insert> warning(std::string name, std::int64_t total, std::int64_t capacity) {
+    return {std::move(name), total, capacity};
+}
+
+class Concat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) << host.error();
+    }
+    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
+
+    CallResult call(std::string_view name, const std::vector<Value>& args, const ResultSpec& result = {}) {
+        CallSite site;
+        return host.call(name, args, &site, result);
+    }
+    CallResult callForm(std::string_view name, const std::vector<Value>& args) {
+        CallSite site;
+        site.form = lix::Form::Call;
+        return host.call(name, args, &site);
+    }
+
+    hostsim::Host host;
+};
+
+// ----------------------------------------------------------- function form
+
+TEST_F(Concat, MembersTrimAndSeparate) {
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CAT", {T("ab "), T("c")}, "ab c"},
+        {"CATT", {T("ab "), T("c")}, "abc"},
+        {"CATS", {T(" a "), T("b")}, "ab"},
+        {"CATB", {T(" a "), T("b")}, "a b"},
+        {"CATC", {T(" a "), T("b")}, "a, b"},
+        {"CATX", {T("-"), T("a"), T(" "), T("b")}, "a-b"},
+        {"CATM", {T("-"), T("a"), T(" "), T("b")}, "a--b"},
+        {"CATX", {T(", "), T("a"), T("b")}, "a, b"},          // the separator keeps its blank
+        {"CATX", {T("-"), T(" "), T("a")}, "a"},              // no separator before the first output
+        {"CATM", {T("-"), T(""), T("a")}, "-a"},              // ... but CATM writes it
+        {"CATB", {T(""), T("a"), T(""), T("b")}, "a b"},
+        {"CAT", {T(" a"), T(" "), T("b ")}, " a b "},         // CAT trims nothing
+        {"CAT", {}, ""},
+        {"CATX", {T("-")}, ""},
+        {"CATX", {N(1), T("a"), T("b")}, "a1b"},              // a numeric separator is formatted
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call(c.name, c.args);
+        EXPECT_EQ(r.status, lix::StatusOk) << c.name << " -> " << c.expected;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected) << c.name;
+        EXPECT_TRUE(r.marks.empty()) << c.name;
+        EXPECT_TRUE(r.messages.empty()) << c.name;
+    }
+}
+
+TEST_F(Concat, NumericPiecesLoseTheirLeadingBlanks) {
+    EXPECT_EQ(call("CATS", {N(3)}).text, "3");
+    EXPECT_EQ(call("CAT", {T("x"), N(3), T("y")}).text, "x3y");
+    EXPECT_EQ(call("CAT", {N(0)}).text, "0");  // a 32-wide field
+    for (const Value& v : {N(1e11), N(-2.5e-7), N(12345.678), Value::missing()}) {
+        const CallResult r = call("CAT", {v});
+        ASSERT_EQ(r.status, lix::StatusOk);
+        ASSERT_TRUE(r.text.has_value());
+        EXPECT_FALSE(r.text->empty());
+        EXPECT_NE(r.text->front(), ' ') << '"' << *r.text << '"';
+        EXPECT_LE(r.text->size(), 32u);
+    }
+    EXPECT_EQ(call("CAT", {N(1e11)}).text, "100000000000");
+    EXPECT_EQ(call("CAT", {Value::missing()}).text, ".");  // the formatter's text for it
+}
+
+// Numeric pieces of the 32-wide field can be longer than the 12 bytes a
+// numeric argument usually counts for; the result is sized for them.
+TEST_F(Concat, LongNumericPiecesAreNeverCutWhenTheyFit) {
+    std::vector<Value> args(80, N(1.2345678901234e15));
+    const CallResult one = call("CAT", {args.front()});
+    ASSERT_GT(one.text->size(), 12u);
+    const CallResult r = call("CAT", args);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text->size(), 80 * one.text->size());
+    EXPECT_TRUE(r.messages.empty());
+}
+
+TEST_F(Concat, GrowsAGrowableResultInOneStep) {
+    ResultSpec spec;
+    spec.maxLength = 5000;
+    const std::string piece(1500, 'a');
+    const CallResult r = call("CATS", {T(piece), T(piece)}, spec);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text, piece + piece);
+    EXPECT_EQ(r.resultAllocated, 3072);
+}
+
+TEST_F(Concat, FailedGrowthWritesNothing) {
+    host.failAllocation(1);
+    const CallResult r = call("CATS", {T("a"), T("b")});
+    EXPECT_EQ(r.status, lix::StatusNoMemory);
+    EXPECT_TRUE(r.messages.empty());
+}
+
+// ---------------------------------------------------------------- truncation
+
+TEST_F(Concat, TruncationWritesWhatFitsAndMarksTheFirstCutArgument) {
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        std::int64_t capacity;
+        std::string expected;
+        std::vector<int> marks;
+        std::int64_t total;
+    };
+    const Case cases[] = {
+        {"CAT", {T("abc"), T("defg")}, 5, "abcde", {1}, 7},
+        {"CAT", {T("abc"), T("de"), T("f")}, 3, "abc", {1}, 6},     // only the first cut piece
+        {"CATC", {T("a"), T("b")}, 2, "a", {1}, 4},                  // no separator in part
+        {"CATX", {T("--"), T("ab"), T("c")}, 3, "ab", {2}, 5},
+        {"CATM", {T("-"), T("ab"), T("")}, 2, "ab", {}, 3},          // a separator marks nothing
+        {"CAT", {T("ab"), N(3)}, 2, "ab", {1}, 3},
+        {"CAT", {T("ab")}, 0, "", {0}, 2},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call(c.name, c.args, fixedResult(c.capacity));
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << c.name;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected) << c.name;
+        EXPECT_EQ(r.resultLength, static_cast<std::int64_t>(c.expected.size())) << c.name;
+        EXPECT_EQ(r.marks, c.marks) << c.name;
+        ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28}) << c.name;
+        EXPECT_EQ(r.messages[0].inserts, warning(c.name, c.total, c.capacity)) << c.name;
+    }
+}
+
+TEST_F(Concat, CapacityIsAllocatedForAGrowableResult) {
+    ResultSpec spec;
+    spec.maxLength = 4;
+    const CallResult r = call("CATS", {T("ab"), T("cd"), T("e")}, spec);
+    EXPECT_EQ(r.text, "abcd");
+    EXPECT_EQ(r.marks, std::vector<int>{2});
+    ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28});
+    EXPECT_EQ(r.messages[0].inserts, warning("CATS", 5, 4));
+}
+
+// Five warnings per persisting site, the fifth followed by message 29;
+// other sites warn on every call.
+TEST_F(Concat, WarningsAreLimitedPerPersistingSite) {
+    for (std::uint8_t kind : {std::uint8_t{'H'}, std::uint8_t{'X'}, std::uint8_t{'h'}, std::uint8_t{0x88}}) {
+        CallSite site;
+        site.kind = kind;
+        for (int call = 1; call <= 7; ++call) {
+            const CallResult r = host.call("CATT", {T("abc"), T("d")}, &site, fixedResult(2));
+            EXPECT_EQ(r.status, lix::StatusInvalidArgument);
+            EXPECT_EQ(r.text, "ab");
+            EXPECT_EQ(r.marks, std::vector<int>{0});
+            const std::vector<std::int64_t> expected =
+                call < 5 ? std::vector<std::int64_t>{28}
+                         : call == 5 ? std::vector<std::int64_t>{28, 29} : std::vector<std::int64_t>{};
+            ASSERT_EQ(catalogNumbers(r), expected) << "kind " << int{kind} << " call " << call;
+            if (call == 5) {
+                EXPECT_EQ(r.messages[1].inserts, std::vector<hostsim::Insert>{std::string("CATT")});
+            }
+        }
+    }
+    CallSite plain;
+    plain.kind = 'F';
+    for (int call = 1; call <= 7; ++call) {
+        const CallResult r = host.call("CATT", {T("abc")}, &plain, fixedResult(2));
+        EXPECT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28});
+    }
+}
+
+// ------------------------------------------------------------------ call form
+
+TEST_F(Concat, CallFormAppendsToTheTarget) {
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        int target;
+        std::string expected;  // the target's text up to its length
+    };
+    const Case cases[] = {
+        {"CATS", {field("  xy  ", 10), T("z")}, 0, "xyz   "},   // length stays 6
+        {"CATT", {field("  xy", 10), T("z ")}, 0, "  xyz"},     // CATT keeps leading blanks
+        {"CATB", {field(" x ", 10), T("y")}, 0, "x y"},
+        {"CATC", {field("x", 10), T(" "), T("y")}, 0, "x, y"},
+        {"CATM", {T("-"), field("", 10), T("a")}, 1, "-a"},     // separator first
+        {"CATX", {T("-"), field("", 10), T("a")}, 1, "a"},
+        {"CATX", {T("-"), field("a", 10), T("b"), N(3)}, 1, "a-b-3"},
+        {"CATS", {field("      ", 10), T("a"), T("b")}, 0, "ab    "},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = callForm(c.name, c.args);
+        EXPECT_EQ(r.status, lix::StatusOk) << c.name;
+        ASSERT_GT(r.arguments.size(), static_cast<std::size_t>(c.target));
+        EXPECT_EQ(r.arguments[static_cast<std::size_t>(c.target)].bytes, c.expected) << c.name;
+        EXPECT_TRUE(r.messages.empty()) << c.name;
+    }
+}
+
+// The host may pass a null result pointer in the call form: the target is the result.
+TEST_F(Concat, CallFormWithoutAResultPointer) {
+    CallSite site;
+    site.form = lix::Form::Call;
+    ResultSpec spec;
+    spec.nullResult = true;
+    const CallResult r = host.call("CATX", {T("-"), field(" a ", 10), T("b")}, &site, spec);
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.arguments[1].bytes, "a-b");
+}
+
+TEST_F(Concat, CallFormWarnsWithMessage27) {
+    const CallResult r = callForm("CATX", {T("-"), field("abc", 4), T("de")});
+    EXPECT_EQ(r.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(r.arguments[1].bytes, "abc-");
+    EXPECT_EQ(r.marks, std::vector<int>{2});
+    ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{27});
+    EXPECT_EQ(r.messages[0].inserts, warning("CATX", 6, 4));
+}
+
+TEST_F(Concat, CallFormNeedsACharacterTarget) {
+    const CallResult numeric = callForm("CATS", {N(3), T("a")});
+    EXPECT_EQ(numeric.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(numeric.marks, std::vector<int>{0});
+    const CallResult none = callForm("CATX", {T("-")});
+    EXPECT_EQ(none.status, lix::StatusOk);
+    EXPECT_TRUE(none.marks.empty());
+}
+
+TEST_F(Concat, CatHasNoCallForm) {
+    const CallResult r = callForm("CAT", {field("a", 5), T("b")});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text, "ab");
+    EXPECT_EQ(r.arguments[0].bytes, "a");
+}
+
+// ----------------------------------------------------------------------- CATQ
+
+TEST_F(Concat, CatqQuotesWhereAnItemWouldBeAmbiguous) {
+    struct Case {
+        std::vector<Value> args;  // modifiers first
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{T(""), T("a b"), T("c")}, "\"a b\" c"},
+        {{T("1"), T("a b"), T("c")}, "'a b' c"},
+        {{T("'"), T("a b"), T("c")}, "'a b' c"},
+        {{T("1 2"), T("a b")}, "\"a b\""},                      // the later quote modifier wins
+        {{T("C"), T("x,y"), T("z")}, "\"x,y\",z"},
+        {{T("c"), T("x,y"), T("z")}, "\"x,y\",z"},               // lower case acts as upper
+        {{T("H"), T("a"), T("b\tc")}, "a\t\"b\tc\""},
+        {{T("CH"), T("a,b"), T("c")}, "a,b\tc"},                 // a later H replaces C
+        {{T("N"), T("2abc"), T("abc")}, "\"2abc\"n abc"},
+        {{T("N"), T("a-b")}, "\"a-b\"n"},
+        {{T("NA"), T("abc")}, "\"abc\"n"},
+        {{T("QA"), T("a\"b")}, "'a\"b'"},                        // cost 0 against 1
+        {{T("A"), T("it's 100%")}, "'it''s 100%'"},              // a percent sign forces single marks
+        {{T("A"), T("R&D's")}, "'R&D''s'"},
+        {{T("A"), T("it's")}, "\"it's\""},
+        {{T("Q"), T("it's")}, "\"it's\""},
+        {{T(""), T("it's")}, "it's"},
+        {{T("A2"), T("say \"hi\"")}, "\"say \"\"hi\"\"\""},      // the chosen mark is doubled
+        {{T("X"), T("a\x01")}, "'6101'x"},
+        {{T("X2"), T("\x01")}, "\"01\"x"},
+        {{T("XA"), T("ab")}, "'6162'x"},
+        {{T("X"), T("ab")}, "ab"},
+        {{T("M"), T("a"), T(""), T("b")}, "a  b"},
+        {{T(""), T("a"), T(""), T("b")}, "a b"},
+        {{T("B"), T("a"), T("b")}, "a b"},
+        {{T("CB"), T(" a"), T("b")}, "\" a\",b"},
+        {{T("C"), T(" a"), T("b")}, " a,b"},
+        {{T("S"), T("  a  "), T("b")}, "a b"},
+        {{T("T"), T("a  "), T("b")}, "a b"},
+        {{T(""), T("a  "), T("b")}, "\"a  \" b"},
+        {{T(""), N(3), T("x")}, "3 x"},
+        {{T("A"), N(3)}, "\"3\""},
+        {{T("TD"), T(" , "), T("a"), T("b,c")}, "a ,\"b,c\""},   // output " ,", search ","
+        {{T("DT"), T(" , "), T("a"), T("b,c")}, "a , \"b,c\""},  // output " , ", search ","
+        {{T("SD"), T(" , "), T("a"), T("b,c")}, "a,\"b,c\""},
+        {{T("D"), T("ab"), T("xaby"), T("a")}, "\"xaby\"aba"},   // a two-byte delimiter is searched whole
+        {{T("CD"), T("   "), T("a,b"), T("c d")}, "\"a,b\"   c d"},  // all blanks: searched as ','
+        {{T("D"), T(""), T("a b"), T("c")}, "a bc"},             // an empty delimiter never occurs
+        {{T("DD"), T("-"), T("a"), T("b")}, "a-b"},              // D takes one argument only
+        {{T("D")}, ""},
+        {{T("")}, ""},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call("CATQ", c.args);
+        EXPECT_EQ(r.status, lix::StatusOk) << c.args[0].bytes << " -> " << c.expected;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected) << c.args[0].bytes;
+        EXPECT_TRUE(r.messages.empty()) << c.args[0].bytes;
+    }
+}
+
+TEST_F(Concat, CatqReportsUnknownModifiersAndGoesOn) {
+    const CallResult r = call("CATQ", {T("zCz"), T("a"), T("b")});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.text, "a,b");
+    ASSERT_EQ(catalogNumbers(r), (std::vector<std::int64_t>{6, 6}));
+    EXPECT_EQ(r.messages[0].inserts, (std::vector<hostsim::Insert>{std::string("CATQ"), std::int64_t{'Z'}}));
+}
+
+TEST_F(Concat, CatqCutsPlainItemsAndDropsQuotedOnes) {
+    struct Case {
+        std::vector<Value> args;
+        std::int64_t capacity;
+        std::string expected;
+        std::vector<int> marks;
+        std::int64_t total;
+    };
+    const Case cases[] = {
+        {{T(""), T("ab"), T("c d")}, 5, "ab ", {2}, 8},
+        {{T(""), T("abcd")}, 3, "abc", {1}, 4},
+        {{T(""), T("ab"), T("cd"), T("e f")}, 4, "ab c", {2}, 11},
+        {{T("X"), T("\x01\x02")}, 6, "", {1}, 7},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call("CATQ", c.args, fixedResult(c.capacity));
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << c.expected;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected);
+        EXPECT_EQ(r.marks, c.marks) << c.expected;
+        ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28}) << c.expected;
+        EXPECT_EQ(r.messages[0].inserts, warning("CATQ", c.total, c.capacity)) << c.expected;
+    }
+}
+
+// ------------------------------------------------------------- through lix
+
+std::string runLix(const std::string& arguments) {
+    const std::string command = std::string(LIX_TOOL_PATH) + " " + arguments;
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr) return "<no pipe>";
+    std::string output;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
+#ifdef _WIN32
+    _pclose(pipe);
+#else
+    pclose(pipe);
+#endif
+    return output;
+}
+
+TEST(ConcatThroughLix, CatxFromTheCommandLine) {
+    const std::string out = runLix("eval --json \"CATX('-', 'a', ' ', 'b')\"");
+    EXPECT_NE(out.find("\"result\":\"a-b\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"status\":0"), std::string::npos) << out;
+}
+
+}  // namespace
