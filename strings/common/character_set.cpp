@@ -29,7 +29,8 @@ void AddWithLowercase(const CharTables& tables, const char* bytes, CharacterSet&
     }
 }
 
-// Adds the bytes of class letter c; false when c is no class letter.
+}  // namespace
+
 bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set) noexcept {
     switch (c) {
         case 'A': AddClass(tables, CharClass::Upper | CharClass::Lower, set); return true;
@@ -50,8 +51,6 @@ bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set)
         default: return false;
     }
 }
-
-}  // namespace
 
 void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
                        const CharTables& tables, CharacterSet& set,
