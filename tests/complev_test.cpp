@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "test_support.h"
 
 namespace {
+
+using lixtest::loaded;
 
 using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
-
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
 
 int textbook(const std::string& a, const std::string& b) {
     std::vector<int> prev(b.size() + 1), cur(b.size() + 1);

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "rng/method_selection.h"
 #include "rng/methods/methods.h"
 #include "rng/murmur.h"
@@ -25,17 +26,8 @@ constexpr std::uint32_t UnknownMethod = 0x8c7fe80b;
 constexpr std::uint32_t KeyInvalid = 0x8c7fe810;
 constexpr std::uint32_t SeedNotTaken = 0x8c7fe80d;
 
-class RandomStreamTest : public ::testing::Test {
+class RandomStreamTest : public lixtest::InProcessHost {
 protected:
-    void SetUp() override {
-        lix::host::hostPointers() = {host.vector(), host.services().record()};
-        host.makeCurrent();
-    }
-    void TearDown() override {
-        lix::host::hostPointers() = {nullptr, nullptr};
-        EXPECT_TRUE(host.guardViolations().empty());
-    }
-
     // A stream made as a host asks for one by name, initialised once.
     RandomStream* stream(const char* method, std::uint64_t seed = 0, std::uint64_t key = 0,
                          double seedValue = 0, double keyValue = 0, std::uint64_t streamNumber = 0) {
@@ -56,7 +48,6 @@ protected:
     }
     void showAll() { host.setText("OSENV.KRO_RNG_MESSAGES", "ALL"); }
 
-    Host host;
 };
 
 TEST_F(RandomStreamTest, NewStreamWithoutSettingsDrawsASeedForTheDefaultMethod) {
