@@ -100,6 +100,12 @@ TEST_F(Complev, Distances) {
     }
 }
 
+// A number where a string belongs is never read as a character value.
+TEST_F(Complev, NumericStringArgumentReadsAsEmpty) {
+    EXPECT_EQ(distance({Value::num(12345), Value::text("abc")}), 3);
+    EXPECT_EQ(distance({Value::text("ab"), Value::num(1)}), 2);
+}
+
 TEST_F(Complev, InvalidCutoffsAreMarked) {
     struct Case { std::vector<Value> args; int marked; };
     const Case cases[] = {

@@ -246,11 +246,7 @@ std::int64_t Table(const std::uint8_t* a, std::int64_t la, const std::uint8_t* b
 std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     const Arguments args(block);
     EditString strings[2];
-    for (int i = 0; i < 2; ++i) {
-        const Text text = args.text(i);
-        strings[i].data = text.data;
-        strings[i].length = text.length;
-    }
+    ReadEditStrings(args, strings);
     EditOptions options;
     if (const std::uint32_t status = ScanEditArguments(args, strings, NoCutoff, "COMPGED", options);
         status != StatusOk) {
