@@ -38,9 +38,10 @@ public:
     CharacterValue* character(int i) const noexcept {
         return static_cast<CharacterValue*>(entries_[i].value);
     }
-    // The text of argument i; empty when it has no value.
+    // The text of argument i; empty when it has no value or is not character.
     Text text(int i) const noexcept {
-        return present(i) ? textOf(character(i)) : Text{};
+        return present(i) && (entries_[i].kind & ArgKind::AnyCharacter) != 0 ? textOf(character(i))
+                                                                             : Text{};
     }
 
     void mark(int i) const noexcept { entries_[i].marks |= MarkAtFault; }

@@ -71,13 +71,15 @@ inline Fn hostCall(HostCallId id) noexcept {
     return reinterpret_cast<Fn>(modules[id.module][id.entry]);
 }
 
-// Message inserts travel as 64-bit integers or pointers.
+// Message inserts travel as 64-bit integers, doubles or pointers.
 template <typename T>
 inline auto insertValue(T value) noexcept {
     if constexpr (std::is_pointer_v<T>) {
         return static_cast<const void*>(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<double>(value);
     } else {
-        static_assert(std::is_integral_v<T>, "inserts are integers or texts");
+        static_assert(std::is_integral_v<T>, "inserts are integers, doubles or texts");
         return static_cast<std::int64_t>(value);
     }
 }

@@ -55,8 +55,14 @@ std::string plainForm(const Decimal& d) {
 
 std::string eForm(const Decimal& d) {
     std::string s = d.digits.substr(0, 1);
-    if (d.digits.size() > 1) s += "." + d.digits.substr(1);
-    return s + "E" + std::to_string(d.exponent);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "." + string.
+    if (d.digits.size() > 1) {
+        s += '.';
+        s.append(d.digits, 1);
+    }
+    s += 'E';
+    s += std::to_string(d.exponent);
+    return s;
 }
 
 // The plain form cut to `room` characters by rounding away fraction digits,

@@ -59,7 +59,7 @@ constexpr int TaskRecordWords = lix::CurrentTaskWord + 1;
 constexpr std::size_t FeatureBlockBytes = 128;
 static_assert(lix::ProcessorFeatureWordOffset + 4 <= FeatureBlockBytes);
 
-bool processorHasHardwareRandom() {
+bool askProcessor() {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
@@ -67,6 +67,12 @@ bool processorHasHardwareRandom() {
 #else
     return false;
 #endif
+}
+
+// The processor does not change while the process runs: ask it once.
+bool processorHasHardwareRandom() {
+    static const bool available = askProcessor();
+    return available;
 }
 
 double steadySeconds() {
@@ -105,7 +111,7 @@ struct QueryState {
         }
         if (code == Q::ProcessorCode && selector == Q::ProcessorSelector) {
             features.fill(0);  // the first 32-bit word stays 0: the block is valid
-            const bool available = hardwareRandom.value_or(processorHasHardwareRandom());
+            const bool available = hardwareRandom ? *hardwareRandom : processorHasHardwareRandom();
             const std::uint32_t word = available ? lix::ProcessorFeatureHardwareRandom : 0;
             std::memcpy(features.data() + lix::ProcessorFeatureWordOffset, &word, sizeof word);
             std::memset(bytes, 0, static_cast<std::size_t>(Q::ProcessorBufferBytes));

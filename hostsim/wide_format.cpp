@@ -40,9 +40,14 @@ int readNumber(const char16_t*& p) {
 
 // The narrow printf format for one numeric conversion.
 std::string narrowSpec(const Spec& spec, const char* length) {
-    std::string out = "%" + spec.flags;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "." + string.
+    std::string out = "%";
+    out += spec.flags;
     if (spec.width >= 0) out += std::to_string(spec.width);
-    if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        out += '.';
+        out += std::to_string(spec.precision);
+    }
     out += length;
     out += spec.conversion;
     return out;

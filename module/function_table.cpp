@@ -10,6 +10,7 @@
 #include "strings/entries.h"
 #include "strings/search/search.h"
 #include "strings/util/util.h"
+#include "strings/words/words.h"
 
 namespace lix {
 
@@ -49,16 +50,16 @@ const SlotEntry* slotEntries() noexcept {
         {18, "CATX", entryAddress(&CATX)},
         {19, "CATX", entryAddress(&CATX)},
         {20, "CharAtPosition", entryAddress(&CharAtPosition)},
-        {21, "COMPCOST", nullptr},
-        {22, "COMPGED", nullptr},
+        {21, "COMPCOST", entryAddress(&COMPCOST)},
+        {22, "COMPGED", entryAddress(&COMPGED)},
         {23, "COMPLEV", entryAddress(&COMPLEV)},
         {24, "COUNTC", entryAddress(&COUNTC)},
-        {25, "QuotedWordCount", nullptr},
-        {26, "COUNTW", nullptr},
+        {25, "QuotedWordCount", entryAddress(&QuotedWordCount)},
+        {26, "COUNTW", entryAddress(&COUNTW)},
         {27, "FIND", entryAddress(&FIND)},
         {28, "FINDC", entryAddress(&FINDC)},
         {29, "FINDLEV", entryAddress(&FINDLEV)},
-        {30, "FINDW", nullptr},
+        {30, "FINDW", entryAddress(&FINDW)},
         {31, "FirstChar", entryAddress(&FirstChar)},
         {32, "SubstringIndex", entryAddress(&SubstringIndex)},
         {33, "NameCheckCode", entryAddress(&NameCheckCode)},
@@ -66,8 +67,8 @@ const SlotEntry* slotEntries() noexcept {
         {35, "FindNonNameStartChar", entryAddress(&FindNonNameStartChar)},
         {36, "FindNonNameChar", entryAddress(&FindNonNameChar)},
         {37, "NameIsValid", entryAddress(&NameIsValid)},
-        {38, "QuotedWordScan", nullptr},
-        {39, "QuotedWordScan", nullptr},
+        {38, "QuotedWordScan", entryAddress(&QuotedWordScan)},
+        {39, "QuotedWordScan", entryAddress(&QuotedWordScan)},
         {40, "SUBPAD", entryAddress(&SUBPAD)},
     }};
     static_assert(table.size() == 40);

@@ -115,6 +115,14 @@ double uniform53Closed(void* state) noexcept {
 
 // ----------------------------------------- conversions of the whole 64 bits
 
+// round(v): v to the nearest double, ties to even, without the branch on
+// the top bit that a direct conversion takes (a coin toss for random v).
+// Both halves convert exactly and the sum rounds once.
+constexpr double roundToDouble(std::uint64_t v) noexcept {
+    return static_cast<double>(static_cast<std::uint32_t>(v >> 32)) * TwoTo32 +
+           static_cast<double>(static_cast<std::uint32_t>(v));
+}
+
 // The values that would round to 2^64 give (low ten bits) / 1024 instead.
 constexpr std::uint64_t belowTwoTo64(std::uint64_t t) noexcept {
     return t >= RoundsToTwoTo64 ? (t & 1023) << 54 : t;
@@ -128,29 +136,29 @@ template <Next64Fn Next>
 double uniform64Open(void* state) noexcept {
     for (int draws = 0; draws < OpenFormDraws; ++draws) {
         const std::uint64_t v = Next(state);
-        if (v != 0 && v < RoundsToTwoTo64) return static_cast<double>(v) * TwoToMinus64;
+        if (v != 0 && v < RoundsToTwoTo64) return roundToDouble(v) * TwoToMinus64;
     }
     return 0.0;
 }
 
 template <Next64Fn Next>
 double uniform64OpenOdd(void* state) noexcept {
-    return static_cast<double>(belowTwoTo64(Next(state) | 1)) * TwoToMinus64;
+    return roundToDouble(belowTwoTo64(Next(state) | 1)) * TwoToMinus64;
 }
 
 template <Next64Fn Next>
 double uniform64OpenClosed(void* state) noexcept {
-    return (static_cast<double>(Next(state)) + 1.0) * TwoToMinus64;
+    return (roundToDouble(Next(state)) + 1.0) * TwoToMinus64;
 }
 
 template <Next64Fn Next>
 double uniform64ClosedOpen(void* state) noexcept {
-    return static_cast<double>(belowTwoTo64(Next(state))) * TwoToMinus64;
+    return roundToDouble(belowTwoTo64(Next(state))) * TwoToMinus64;
 }
 
 template <Next64Fn Next>
 double uniform64Closed(void* state) noexcept {
-    return static_cast<double>(Next(state)) * TwoToMinus64;
+    return roundToDouble(Next(state)) * TwoToMinus64;
 }
 
 // Scales round(v) (in [2^63, 2^64]) by 2^n through the exponent field; a

@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "test_support.h"
 
 namespace {
+
+using lixtest::loaded;
 
 using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
-
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
 
 int textbook(const std::string& a, const std::string& b) {
     std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
@@ -100,6 +98,12 @@ TEST_F(Complev, Distances) {
         for (const Value& v : c.args) shown += (v.kind == Value::Kind::Number ? std::to_string(v.number) : "'" + v.bytes + "'") + " ";
         EXPECT_EQ(distance(c.args), c.expected) << shown;
     }
+}
+
+// A number where a string belongs is never read as a character value.
+TEST_F(Complev, NumericStringArgumentReadsAsEmpty) {
+    EXPECT_EQ(distance({Value::num(12345), Value::text("abc")}), 3);
+    EXPECT_EQ(distance({Value::text("ab"), Value::num(1)}), 2);
 }
 
 TEST_F(Complev, InvalidCutoffsAreMarked) {

@@ -9,8 +9,11 @@
 
 #include "host/records.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 
 namespace {
+
+using lixtest::catalogNumbers;
 
 using hostsim::CallResult;
 using hostsim::CallSite;
@@ -33,14 +36,6 @@ ResultSpec fixedResult(std::int64_t maxLength) {
     spec.maxLength = maxLength;
     spec.growable = false;
     return spec;
-}
-
-std::vector<std::int64_t> catalogNumbers(const CallResult& r) {
-    std::vector<std::int64_t> numbers;
-    for (const IssuedMessage& m : r.messages) {
-        if (m.kind == IssuedMessage::Kind::Catalog) numbers.push_back(m.number);
-    }
-    return numbers;
 }
 
 // The inserts of a cut warning: name, total, capacity.

@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "test_support.h"
 
 namespace {
+
+using lixtest::loaded;
 
 using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
-
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -200,6 +201,26 @@ TEST(GeneratorMethod, SetUpAndStateSizeMessages) {
     EXPECT_EQ(coded[1].number, 0x8C7FE852);
     EXPECT_EQ(coded[1].inserts, (std::vector<hostsim::Insert>{std::string("MT64"), std::int64_t{2504}}));
     EXPECT_EQ(host.services.get("OSENV.KRO_RNG_NOTE_LIMIT"), hostsim::SettingValue(std::int64_t{99}));
+}
+
+// The dumps cover the whole words of each state: stateSize / 4 and / 8.
+TEST(GeneratorMethod, DumpSizes) {
+    Host host;
+    auto wordsPrinted = [&] {
+        std::size_t words = 0;
+        for (const std::string& line : host.lines())
+            words += static_cast<std::size_t>(std::count(line.begin(), line.end(), ':'));
+        host.log.clear();
+        return words;
+    };
+    for (const Row& row : Rows) {
+        Generator g(row.setUp);
+        SCOPED_TRACE(row.name);
+        g.ops().dumpWords32(g.s(), 100000);
+        EXPECT_EQ(wordsPrinted(), static_cast<std::size_t>(row.stateSize / 4));
+        g.ops().dumpWords64(g.s(), 100000);
+        EXPECT_EQ(wordsPrinted(), static_cast<std::size_t>(row.stateSize / 8));
+    }
 }
 
 struct DumpCase {

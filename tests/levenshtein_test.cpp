@@ -201,6 +201,25 @@ TEST(Levenshtein, DispatcherEqualsLiteralBandedOnRandomPairs) {
     }
 }
 
+// The banded kernel on its own (without the dispatcher's affix skips), any
+// cutoff and length, against the literal procedure.
+TEST(Levenshtein, BandedKernelEqualsLiteralBanded) {
+    std::mt19937_64 rng(13);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::string alphabet = trial % 2 ? "ab" : "abcdef";
+        std::string a = randomText(rng, rng() % 70, alphabet);
+        std::string b = trial % 3 ? mutate(rng, a, static_cast<int>(rng() % 12), alphabet)
+                                  : randomText(rng, rng() % 70, alphabet);
+        if (a.size() > b.size()) std::swap(a, b);
+        if (a.empty()) continue;
+        const int cutoff = static_cast<int>(1 + rng() % 16);
+        std::vector<std::int32_t> rows(2 * lv::BandCells(cutoff), -5);
+        const int got = lv::Banded(bytes(a), static_cast<std::int32_t>(a.size()), bytes(b),
+                                   static_cast<std::int32_t>(b.size()), cutoff, lv::Identity{}, rows.data());
+        ASSERT_EQ(got, std::min(textbook(a, b), cutoff)) << a << " / " << b << " cutoff " << cutoff;
+    }
+}
+
 // Folding through the UppercaseMap in every kernel.
 TEST(Levenshtein, IgnoreCaseEqualsTextbookOnFoldedBytes) {
     std::mt19937_64 rng(5);

@@ -106,6 +106,15 @@ TEST(LixCommand, Utf8Session) {
 #endif
 }
 
+TEST(LixCommand, RngDrawsFromAFreshStream) {
+    EXPECT_EQ(lix("rng MT32 --seed 5489 --op next32 --count 3").output, "3499211612\n581869302\n3890346734\n");
+    EXPECT_EQ(lix("rng MT64 --seed 5489 --op next64 --skip 9999 --count 1").output, "9981545732273789042\n");
+    // An unknown method falls back to the default one and says so on the error stream.
+    const LixRun fallback = lix("rng NOSUCH --seed 5 --count 1");
+    EXPECT_EQ(fallback.status, 0);
+    EXPECT_NE(fallback.output.find("0x8c7fe80b"), std::string::npos) << fallback.output;
+}
+
 TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
     const char* cases[] = {
         "eval \"NOSUCH(1)\"",
@@ -122,7 +131,10 @@ TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
         "eval --set-int A=1.5 \"ReservedEntry()\"",
         "eval --encoding ebcdic \"ReservedEntry()\"",
         "eval --options",
-        "rng MT19937",
+        "rng",
+        "rng MT32 --count x",
+        "rng MT32 --op nothing",
+        "rng MT32 --raw --op uniform",
         "frobnicate",
     };
     for (const char* arguments : cases) {

@@ -7,18 +7,16 @@
 
 #include "host/host.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "module/entries.h"
 #include "module/image_records.h"
 
 namespace {
 
+using lixtest::loaded;
+
 using hostsim::Host;
 using hostsim::Value;
-
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
 
 class ModuleFrame : public ::testing::Test {
 protected:
@@ -117,18 +115,7 @@ TEST_F(ModuleFrame, VersionBlockTexts) {
 
 // ----------------------------------------- module internals, in-process
 
-class ModuleInternals : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lix::host::hostPointers() = {host.vector(), host.services().record()};
-        host.makeCurrent();
-    }
-    void TearDown() override {
-        lix::host::hostPointers() = {nullptr, nullptr};
-        EXPECT_TRUE(host.finish().empty());
-    }
-    Host host;
-};
+using ModuleInternals = lixtest::InProcessHost;
 
 TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
     lix::CharacterValue result{};

@@ -11,6 +11,7 @@
 
 #include "hostsim/host.h"
 #include "hostsim/utf8.h"
+#include "test_support.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
 
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
+using lixtest::loaded;
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }

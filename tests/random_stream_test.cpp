@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "rng/method_selection.h"
 #include "rng/methods/methods.h"
 #include "rng/murmur.h"
@@ -25,17 +26,8 @@ constexpr std::uint32_t UnknownMethod = 0x8c7fe80b;
 constexpr std::uint32_t KeyInvalid = 0x8c7fe810;
 constexpr std::uint32_t SeedNotTaken = 0x8c7fe80d;
 
-class RandomStreamTest : public ::testing::Test {
+class RandomStreamTest : public lixtest::InProcessHost {
 protected:
-    void SetUp() override {
-        lix::host::hostPointers() = {host.vector(), host.services().record()};
-        host.makeCurrent();
-    }
-    void TearDown() override {
-        lix::host::hostPointers() = {nullptr, nullptr};
-        EXPECT_TRUE(host.guardViolations().empty());
-    }
-
     // A stream made as a host asks for one by name, initialised once.
     RandomStream* stream(const char* method, std::uint64_t seed = 0, std::uint64_t key = 0,
                          double seedValue = 0, double keyValue = 0, std::uint64_t streamNumber = 0) {
@@ -56,7 +48,6 @@ protected:
     }
     void showAll() { host.setText("OSENV.KRO_RNG_MESSAGES", "ALL"); }
 
-    Host host;
 };
 
 TEST_F(RandomStreamTest, NewStreamWithoutSettingsDrawsASeedForTheDefaultMethod) {
@@ -156,6 +147,79 @@ TEST_F(RandomStreamTest, SeedStreamKeepsFirstStatusAndResetsDerivedValues) {
     EXPECT_EQ(s->derivedFlag448, 0);
 }
 
+TEST_F(RandomStreamTest, PackedKeyOfAThirtyTwoBitMethodWithoutStreamNumbers) {
+    host.setText("OSENV.KRO_RNG_MESSAGES", "ERROR");
+    RandomStream* s = stream("PCG32I", 42, 1500, 0, 0, 3);
+    EXPECT_EQ(s->status, KeyInvalid);
+    ASSERT_FALSE(host.messages().all().empty());
+    const auto& m = host.messages().all().back();
+    EXPECT_EQ(static_cast<std::uint32_t>(m.number), 0x8c7fe81cu);
+    EXPECT_EQ(std::get<std::int64_t>(m.inserts.at(1)), 1023);
+
+    // The key operation received the low 32 bits of (1500 << 21) | 3.
+    GeneratorMethod reference{};
+    alignas(8) std::uint8_t state[lix::rng::MethodStateAreaBytes]{};
+    lix::rng::SetUpPcg32i(&reference);
+    reference.operations.seed32(state, 42);
+    reference.operations.key32(state, static_cast<std::uint32_t>((std::uint64_t{1500} << 21) | 3));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s->method->operations.next32(s->state), reference.operations.next32(state));
+}
+
+TEST_F(RandomStreamTest, StreamNumberOverlappingThePackedKeyIsReported) {
+    host.setText("OSENV.KRO_RNG_MESSAGES", "ERROR");
+    struct Case {
+        const char* method;
+        std::uint64_t stream;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"PCG32I", (1u << 21) - 1, false},
+        {"PCG32I", 1u << 21, true},
+        {"PCG64I", (std::uint64_t{1} << 43) - 1, false},
+        {"PCG64I", std::uint64_t{1} << 43, true},
+    };
+    for (const Case& c : cases) {
+        host.messages().clear();
+        RandomStream* s = stream(c.method, 42, 1, 0, 0, c.stream);
+        EXPECT_EQ(s->status, c.reported ? KeyInvalid : 0u) << c.method << " " << c.stream;
+        EXPECT_EQ(codes().size(), c.reported ? 1u : 0u) << c.method << " " << c.stream;
+    }
+}
+
+TEST_F(RandomStreamTest, MethodsWithoutSeedsKeepSeedZero) {
+    host.setHardwareRandom(true);
+    RandomStream* s = stream("RDRAND");
+    EXPECT_STREQ(s->method->name, "RDRAND");
+    EXPECT_EQ(s->seed, 0u);
+    EXPECT_EQ(s->seedHash, 0u);
+    EXPECT_EQ(s->status, 0u);
+
+    // A seed given to a method that takes none is kept, refused and reported.
+    host.setText("OSENV.KRO_RNG_MESSAGES", "WARN");
+    host.messages().clear();
+    RandomStream* seeded = stream("RDRAND", 7);
+    EXPECT_EQ(seeded->status, SeedNotTaken);
+    EXPECT_EQ(seeded->seed, 7u);
+    EXPECT_EQ(codes(), std::vector<std::uint32_t>{0x8c7fe817});
+
+    host.setHardwareRandom(false);
+    RandomStream* none = stream("HARD", 7);
+    EXPECT_EQ(none->status, 0x8c7fe80cu);
+    EXPECT_STREQ(none->method->name, "MTHYBRID");
+}
+
+TEST_F(RandomStreamTest, KeyGivenToAMethodWithoutKeys) {
+    host.setText("OSENV.KRO_RNG_MESSAGES", "WARN");
+    RandomStream* s = stream("XOR64", 42, 5);
+    EXPECT_EQ(s->status, 0x8c7fe80fu);
+    EXPECT_EQ(codes(), std::vector<std::uint32_t>{0x8c7fe81a});
+    host.messages().clear();
+    RandomStream* quiet = stream("XOR64", 42, 0, 0, 0);
+    EXPECT_EQ(quiet->status, 0u);
+    EXPECT_TRUE(codes().empty());
+}
+
 // ------------------------------------------------------------- selection
 
 class MethodSelectionTest : public RandomStreamTest {
@@ -185,6 +249,15 @@ TEST_F(MethodSelectionTest, NamesAndAliases) {
         {"MT64X", "MTHYBRID", UnknownMethod},
         {"ABCDEFGHIJKLMNOP", "MTHYBRID", UnknownMethod},  // 16 characters
         {"9MT", "MTHYBRID", UnknownMethod},
+        {"threefry", "FRY4X64", 0},
+        {"TF2", "FRY2X64", 0},
+        {"Threefry2x32", "FRY2X32", 0},
+        {"PCG", "PCG64I", 0},
+        {"pcg32i", "PCG32I", 0},
+        {"xorgens", "XORGENS", 0},
+        {"SubKey64", "SUBKEY64", 0},
+        {"ranuni", "RANUNI", 0},
+        {"mh3", "MH3", 0},
     };
     for (const Case& c : cases) {
         std::string chosen;

@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "test_support.h"
 
 namespace {
+
+using lixtest::loaded;
 
 using hostsim::CallResult;
 using hostsim::CallSite;
 using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
-
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
@@ -390,6 +388,55 @@ TEST_F(Search, NameClassSearches) {
         {{T("ab9c"), N(-100)}, 3},
         {{T("abc")}, 0},
     });
+}
+
+}  // namespace
+
+namespace {
+
+// In a multibyte session the name-class searches ask the host: the position
+// service for text in the session encoding, the character-kind service byte
+// by byte otherwise. With one character per byte both agree with the
+// single-byte answers. FIND, FINDC and COUNTC keep their byte-wise answers
+// for text without multibyte characters.
+TEST(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
+    ASSERT_TRUE(loaded().ok()) << loaded().error;
+    Host latin1;
+    hostsim::HostConfig config;
+    config.encoding = hostsim::Encoding::Utf8;
+    Host utf8(config);
+    ASSERT_TRUE(latin1.attach(loaded())) << latin1.error();
+    ASSERT_TRUE(utf8.attach(loaded())) << utf8.error();
+
+    const char* classSearches[] = {"FindNameStartChar", "FindNameChar", "FindNonNameStartChar",
+                                   "FindNonNameChar"};
+    const std::string texts[] = {"a.b.c", "9_x-1", "$$a1", ""};
+    for (const char* function : classSearches) {
+        for (const std::string& text : texts) {
+            for (double start : {1.0, 2.0, 3.0, -3.0, -100.0, 4.5}) {
+                const double expected = latin1.call(function, {T(text), N(start)}).number.value_or(-1);
+                // The position service gets the start truncated, untested: a
+                // fraction beyond the end is the host's to judge.
+                if (start <= static_cast<double>(text.size())) {
+                    Value encoded = T(text);
+                    encoded.encoded = true;
+                    EXPECT_EQ(utf8.call(function, {encoded, N(start)}).number.value_or(-1), expected)
+                        << function << " '" << text << "' " << start << " (position service)";
+                }
+                EXPECT_EQ(utf8.call(function, {T(text), N(start)}).number.value_or(-1), expected)
+                    << function << " '" << text << "' " << start << " (character kinds)";
+            }
+            EXPECT_EQ(utf8.call(function, {T(text), N(0)}).number, 0) << function;
+            EXPECT_EQ(utf8.call(function, {T(text)}).number, latin1.call(function, {T(text)}).number);
+        }
+    }
+
+    Value encoded = T("a;b,c");
+    encoded.encoded = true;
+    EXPECT_EQ(utf8.call("FIND", {encoded, T(",c")}).number, 4);
+    EXPECT_EQ(utf8.call("FINDC", {encoded, T(",;"), T("b")}).number, 4);
+    EXPECT_EQ(utf8.call("COUNTC", {encoded, T(",;")}).number, 2);
+    EXPECT_TRUE(utf8.guardViolations().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "module/session_context.h"
 #include "rng/random_stream.h"
 
@@ -13,22 +14,11 @@ namespace {
 
 using hostsim::Host;
 
-// Runs the module's own code in-process against a substitute host.
-class SessionContextTest : public ::testing::Test {
+class SessionContextTest : public lixtest::InProcessHost {
 protected:
-    void SetUp() override { use(host); }
-    void TearDown() override {
-        lix::host::hostPointers() = {nullptr, nullptr};
-        EXPECT_TRUE(host.guardViolations().empty());
-    }
-    static void use(Host& h) {
-        lix::host::hostPointers() = {h.vector(), h.services().record()};
-        h.makeCurrent();
-    }
     lix::SessionContext* slot37() {
         return static_cast<lix::SessionContext*>(host.session().slot(lix::SessionContextSlot));
     }
-    Host host;
 };
 
 TEST_F(SessionContextTest, CreatesTheContextWithItsTables) {

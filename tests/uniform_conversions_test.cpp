@@ -115,3 +115,23 @@ TEST(UniformConversions, RangesAroundTheRoundingEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The branch-free conversion agrees with the compiler's, ties to even included.
+TEST(UniformConversions, RoundToDoubleIsCorrectlyRounded) {
+    const std::uint64_t edges[] = {0, 1, (1ull << 53) - 1, 1ull << 53, (1ull << 53) + 1, (1ull << 53) + 3,
+                                   (1ull << 63) + 1024, (1ull << 63) + 1025, (1ull << 63) + 3072,
+                                   0xFFFFFFFFFFFFFBFFull, 0xFFFFFFFFFFFFFC00ull, ~0ull};
+    for (std::uint64_t v : edges) EXPECT_EQ(roundToDouble(v), static_cast<double>(v)) << v;
+    std::uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 1'000'000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const std::uint64_t v = x >> (i % 64);  // every magnitude
+        ASSERT_EQ(roundToDouble(v), static_cast<double>(v)) << v;
+    }
+}
+
+}  // namespace

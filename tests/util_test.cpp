@@ -10,9 +10,12 @@
 
 #include "host/records.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "module/entries.h"
 
 namespace {
+
+using lixtest::catalogNumbers;
 
 using hostsim::CallResult;
 using hostsim::CallSite;
@@ -36,14 +39,6 @@ ResultSpec emptyGrowable(std::int64_t maxLength) {
     ResultSpec spec = resultOf(maxLength);
     spec.prepareWholeRoom = false;
     return spec;
-}
-
-std::vector<std::int64_t> catalogNumbers(const CallResult& r) {
-    std::vector<std::int64_t> numbers;
-    for (const IssuedMessage& m : r.messages) {
-        if (m.kind == IssuedMessage::Kind::Catalog) numbers.push_back(m.number);
-    }
-    return numbers;
 }
 
 // Every kind of result an entry may be handed: prepared by the host, growable

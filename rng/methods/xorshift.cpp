@@ -5,6 +5,8 @@
 // "Some long-period random number generators using shifts and xors", 2007).
 // Seed only: no key, no stream number. Seeds are spread over the words with
 // the MurmurHash3 64-bit finaliser.
+#include <atomic>
+
 #include "rng/method_ops.h"
 #include "rng/methods/method_states.h"
 #include "rng/methods/methods.h"
@@ -39,10 +41,15 @@ std::uint64_t nextXor128(void* state) noexcept {
     auto& x = *static_cast<Xor128State*>(state);
     std::uint64_t a = x.words[0];
     const std::uint64_t b = x.words[1];
-    x.words[0] = b;
     a ^= a << 23;
-    x.words[1] = a ^ b ^ (a >> 17) ^ (b >> 26);
-    return x.words[1] + b;
+    const std::uint64_t n = a ^ b ^ (a >> 17) ^ (b >> 26);
+    // Two separate 8-byte stores: merged into one 16-byte store, they would
+    // stall the next call's 8-byte loads of the same words (a compiler-only
+    // fence keeps the compiler from merging them).
+    x.words[1] = n;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    x.words[0] = b;
+    return n + b;
 }
 
 // ------------------------------------------- xorshift1024* and 4096*

@@ -1,9 +1,10 @@
 #include "strings/common/character_set.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "host/host.h"
+#include "strings/common/bytes16.h"
 
 namespace lix {
 
@@ -28,7 +29,8 @@ void AddWithLowercase(const CharTables& tables, const char* bytes, CharacterSet&
     }
 }
 
-// Adds the bytes of class letter c; false when c is no class letter.
+}  // namespace
+
 bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set) noexcept {
     switch (c) {
         case 'A': AddClass(tables, CharClass::Upper | CharClass::Lower, set); return true;
@@ -49,8 +51,6 @@ bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set)
         default: return false;
     }
 }
-
-}  // namespace
 
 void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
                        const CharTables& tables, CharacterSet& set,
@@ -135,19 +135,19 @@ std::int64_t CountInSet(const std::uint8_t* text, std::int32_t n,
 }
 
 std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {
-    // Eight bytes at a time: a byte equal to c becomes zero after the XOR,
-    // and the zero-byte test marks exactly those bytes with their high bit.
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t pattern = ones * c;
+    // Sixteen bytes at a time: every equal byte adds one to its lane of a
+    // byte-wide sum, which is emptied into the count before a lane can
+    // overflow (255 steps).
+    const Bytes16 wanted = Splat16(c);
     std::int64_t count = 0;
     std::int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        const std::uint64_t x = word ^ pattern;
-        const std::uint64_t zero = ~(((x & lows) + lows) | x | lows);
-        count += std::popcount(zero);
+    while (n - i >= 16) {
+        Bytes16 lanes = Splat16(0);
+        const std::int32_t steps = std::min((n - i) / 16, 255);
+        for (std::int32_t s = 0; s < steps; ++s, i += 16) {
+            lanes -= (Bytes16)(Load16(text + i) == wanted);  // an equal lane is 0xFF: minus one
+        }
+        for (int k = 0; k < 16; ++k) count += lanes[k];
     }
     for (; i < n; ++i) count += text[i] == c;
     return count;

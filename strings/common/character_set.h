@@ -33,6 +33,10 @@ struct SetModifiers {
     bool classAdded = false;  // any class letter
 };
 
+// Adds the bytes of class letter c (A C D F G H L N P S U W X, already
+// upper-case) to `set`; false when c is no class letter.
+bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set) noexcept;
+
 // Applies each byte of a modifier list, mapped through the UppercaseMap, at
 // once: class letters add their bytes to `set`, the others set flags in
 // `modifiers`. Letters the dialect does not know issue message 6 with

@@ -13,11 +13,7 @@ namespace lix {
 std::uint32_t COMPLEV(ArgumentBlock* block, double* result) noexcept {
     const Arguments args(block);
     EditString strings[2];
-    for (int i = 0; i < 2; ++i) {
-        const Text text = args.text(i);
-        strings[i].data = text.data;
-        strings[i].length = text.length;
-    }
+    ReadEditStrings(args, strings);
     EditOptions options;
     if (const std::uint32_t status =
             ScanEditArguments(args, strings, levenshtein::Unbounded, "COMPLEV", options);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "strings/common/name_rules.h"
 #include "strings/common/trimmed_length.h"
 
 namespace lix {
@@ -12,21 +13,8 @@ std::int32_t DecodeNameLiteral(const std::uint8_t* text, std::int32_t length,
                                std::uint8_t* buffer, const std::uint8_t* upper) noexcept {
     const std::int32_t n = TrimmedLength(text, length);
     if (n <= 2) return -1;
-    const std::uint8_t quote = text[0];
-    if (quote != '"' && quote != '\'') return -1;
-    std::int32_t copied = 0;
-    // The closing quote can stand at most at position n - 1, the N after it.
-    for (std::int32_t i = 1; i < n - 1; ++i) {
-        if (text[i] == quote) {
-            if (text[i + 1] != quote) {
-                return (upper[text[i + 1]] == 'N' && i + 1 == n - 1) ? copied : -1;
-            }
-            ++i;  // a doubled quote stands for one
-        }
-        if (copied == NameBufferBytes) return -1;
-        buffer[copied++] = text[i];
-    }
-    return -1;
+    const std::int64_t decoded = ParseNameLiteral(text, n, upper, buffer, NameBufferBytes);
+    return decoded <= NameBufferBytes ? static_cast<std::int32_t>(decoded) : -1;
 }
 
 namespace {

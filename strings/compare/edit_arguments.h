@@ -20,6 +20,15 @@ struct EditString {
     std::uint8_t nameBuffer[NameBufferBytes];
 };
 
+// The two strings of an edit-distance call, as their arguments give them.
+inline void ReadEditStrings(const Arguments& args, EditString (&strings)[2]) noexcept {
+    for (int i = 0; i < 2; ++i) {
+        const Text text = args.text(i);
+        strings[i].data = text.data;
+        strings[i].length = text.length;
+    }
+}
+
 struct EditOptions {
     std::int64_t cutoff = 0;
     bool ignoreCase = false;

@@ -195,40 +195,53 @@ std::int32_t Blocks(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t
     return score;
 }
 
-// min(distance, cutoff) by the banded two-row table: s columns for the
-// shorter text a, one row per byte of the longer text b. With a cutoff below
-// Unbounded, row r covers columns max(1, r - cutoff - 1) to min(s, cutoff + r);
-// cells just outside hold the sentinel Unbounded. A row whose least cell is
-// at least the cutoff ends the work. `rows` holds 2 * (s + 1) cells.
+// Cells of one row of Banded()'s storage for a cutoff.
+inline std::size_t BandCells(std::int32_t cutoff) noexcept {
+    return 2 * static_cast<std::size_t>(cutoff) + 4;
+}
+
+// min(distance, cutoff) by the banded two-row table (Ukkonen's cutoff band):
+// s columns for the shorter text a, one row per byte of the longer text b.
+// Row r covers columns max(1, r - cutoff - 1) to min(s, cutoff + r); the
+// cells just outside hold the sentinel Unbounded. A row whose least cell
+// (column 0 or the sentinel left of the band included) is at least the
+// cutoff ends the work. Rows are stored relative to the diagonal: cell
+// (r, j) at index j - r + cutoff + 2, so each row needs BandCells(cutoff)
+// cells whatever s; `rows` holds two of them.
 template <class Map>
 std::int32_t Banded(const std::uint8_t* a, std::int32_t s, const std::uint8_t* b, std::int32_t l,
                     std::int32_t cutoff, Map map, std::int32_t* rows) noexcept {
-    const bool band = cutoff < Unbounded;
+    const std::size_t width = BandCells(cutoff);
     std::int32_t* prev = rows;
-    std::int32_t* cur = rows + s + 1;
-    std::int32_t hi = band ? std::min(s, cutoff + 1) : s;
-    for (std::int32_t j = 0; j <= hi; ++j) prev[j] = j;
+    std::int32_t* cur = rows + width;
+    std::fill(rows, rows + 2 * width, Unbounded);
+    // Row 0: 0, 1, 2, ... in columns 0 to min(s, cutoff + 1).
+    std::int32_t lastColumn = std::min(s, cutoff + 1);
+    for (std::int32_t j = 0; j <= lastColumn; ++j) prev[j + cutoff + 2] = j;
     for (std::int32_t r = 1; r <= l; ++r) {
-        const std::int32_t first = band ? std::max(1, r - cutoff - 1) : 1;
-        const std::int32_t lastColumn =
-            band ? static_cast<std::int32_t>(std::min<std::int64_t>(s, std::int64_t{cutoff} + r)) : s;
-        if (lastColumn > hi) {
-            prev[lastColumn] = Unbounded;  // out of reach for this row
-            hi = lastColumn;
+        const std::int32_t first = std::max(1, r - cutoff - 1);
+        const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(s, std::int64_t{cutoff} + r));
+        const std::int32_t shift = cutoff + 2 - r;  // index of column j in row r is j + shift
+        if (last > lastColumn) {
+            prev[last + shift + 1] = Unbounded;  // the row above never reached this column
+            lastColumn = last;
         }
-        cur[first - 1] = first == 1 ? r : Unbounded;
-        std::int32_t rowMin = cur[first - 1];
+        std::int32_t rowMin = first == 1 ? r : Unbounded;
+        cur[first - 1 + shift] = rowMin;
         const std::uint8_t c = map(b[r - 1]);
-        for (std::int32_t j = first; j <= lastColumn; ++j) {
-            const std::int32_t v = std::min({cur[j - 1] + 1, prev[j] + 1,
-                                             prev[j - 1] + (map(a[j - 1]) != c ? 1 : 0)});
-            cur[j] = v;
+        // In row r's indexing the cell above (r - 1, j) sits one further right,
+        // the diagonal (r - 1, j - 1) at the same index.
+        for (std::int32_t j = first; j <= last; ++j) {
+            const std::int32_t k = j + shift;
+            const std::int32_t v = std::min({cur[k - 1] + 1, prev[k + 1] + 1,
+                                             prev[k] + (map(a[j - 1]) != c ? 1 : 0)});
+            cur[k] = v;
             rowMin = std::min(rowMin, v);
         }
         if (rowMin >= cutoff) return cutoff;
         std::swap(prev, cur);
     }
-    return std::min(prev[s], cutoff);
+    return std::min(prev[s + cutoff + 2 - l], cutoff);
 }
 
 // ----------------------------------------------------------- dispatcher
@@ -264,8 +277,7 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // A narrow band beats whole blocks, and its row-minimum exit stops
     // hopeless pairs early.
     if (std::int64_t{2} * cutoff + 1 < la / 16) {
-        auto* rows = static_cast<std::int32_t*>(
-            allocate(2 * (static_cast<std::size_t>(la) + 1) * sizeof(std::int32_t)));
+        auto* rows = static_cast<std::int32_t*>(allocate(2 * BandCells(cutoff) * sizeof(std::int32_t)));
         if (rows == nullptr) return -1;
         return Banded(a, la, b, lb, cutoff, map, rows);
     }

@@ -1,5 +1,7 @@
 // FIND and FINDC: the position of a substring, or of a byte of a character
 // set, within a region chosen by an optional start position.
+#include <cstring>
+
 #include "host/arguments.h"
 #include "host/host.h"
 #include "strings/common/character_set.h"
@@ -10,8 +12,6 @@
 #include "strings/search/search.h"
 #include "strings/search/site_cache.h"
 #include "strings/search/substring.h"
-
-#include <cstring>
 
 namespace lix {
 

@@ -2,13 +2,14 @@
 // ordinary text, located with memchr (vectorised by the C library), and
 // confirmed by a second rare byte and a full comparison. When the chosen
 // byte turns out to be common in this haystack, the scan switches to testing
-// both rare bytes eight positions at a time.
+// both rare bytes sixteen positions at a time.
 #include "strings/search/substring.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
+#include "strings/common/bytes16.h"
 #include "strings/common/character_set.h"
 
 namespace lix {
@@ -60,34 +61,28 @@ RarePair ChooseRarePositions(const std::uint8_t* needle, std::int32_t nn,
     return pair;
 }
 
-constexpr std::uint64_t Ones = 0x0101010101010101ull;
-constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7Full;
-
-inline std::uint64_t Load8(const std::uint8_t* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-// High bit set in each byte of x that is zero, and only there.
-inline std::uint64_t ZeroBytes(std::uint64_t x) noexcept {
-    return ~(((x & Lows) + Lows) | x | Lows);
-}
-
 // Leftmost start in [from, end) whose bytes at r.first and r.second match,
-// then compared in full; eight starts per step.
+// then compared in full; sixteen starts per step.
 const std::uint8_t* ScanPairs(const std::uint8_t* from, const std::uint8_t* end,
                               const std::uint8_t* needle, std::int32_t nn, RarePair r) noexcept {
-    const std::uint64_t b1 = Ones * needle[r.first];
-    const std::uint64_t b2 = Ones * needle[r.second];
+    const Bytes16 b1 = Splat16(needle[r.first]);
+    const Bytes16 b2 = Splat16(needle[r.second]);
     const std::uint8_t* cand = from;
-    for (; end - cand >= 8; cand += 8) {
-        std::uint64_t hits = ZeroBytes((Load8(cand + r.first) ^ b1) | (Load8(cand + r.second) ^ b2));
-        while (hits != 0) {
-            const std::uint8_t* at = cand + std::countr_zero(hits) / 8;
-            if (std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) return at;
-            hits &= hits - 1;
+    for (; end - cand >= 16; cand += 16) {
+        // Each lane is all ones where both bytes match.
+        const Bytes16 lanes = (Bytes16)((Load16(cand + r.first) == b1) & (Load16(cand + r.second) == b2));
+        std::uint64_t halves[2];
+        std::memcpy(halves, &lanes, 16);
+        if ((halves[0] | halves[1]) == 0) continue;
+        for (int h = 0; h < 2; ++h) {
+            std::uint64_t hits = halves[h] & 0x8080808080808080ull;
+            while (hits != 0) {
+                const int lane = std::endian::native == std::endian::little ? std::countr_zero(hits) / 8
+                                                                              : 7 - std::countl_zero(hits) / 8;
+                const std::uint8_t* at = cand + 8 * h + lane;
+                if (std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) return at;
+                hits &= ~(std::uint64_t{0x80} << (8 * lane));
+            }
         }
     }
     for (; cand < end; ++cand) {

@@ -7,5 +7,6 @@ namespace lixtool {
 
 int runEval(const Options& options);
 int runInfo(const Options& options);
+int runRng(int argc, char** argv);
 
 }  // namespace lixtool

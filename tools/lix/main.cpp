@@ -12,7 +12,8 @@ namespace {
 constexpr char Usage[] =
     "usage: lix eval [options] EXPR... | -f FILE\n"
     "       lix info [options]\n"
-    "       lix rng METHOD [...]\n"
+    "       lix rng METHOD [--seed N] [--key N] [--stream N] [--seed-value X] [--key-value X]\n"
+    "               [--op OP] [--skip N] [--count N] [--raw] [options]\n"
     "options: --json  --set NAME=VALUE  --set-int NAME=N  --set-double NAME=X  --set-text NAME=T\n"
     "         --options TEXT  --encoding latin1|utf-8  --site-kind K  --result-length N  --form N\n"
     "expressions: NAME(arg, ...) with 'text' ('' inside), 'hex'x, numbers, . for missing;\n"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (command == "rng") return badInput("rng is not built yet");
+    if (command == "rng") return lixtool::runRng(argc, argv);
     if (command != "eval" && command != "info") return badInput("unknown command " + command);
 
     lixtool::Options options;

@@ -1,0 +1,84 @@
+// Calls an entry through the FunctionTable with an ArgumentBlock built once,
+// as a host does at a call site: no per-call bookkeeping of the substitute
+// host's call API is measured.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "hostsim/host.h"
+#include "module/entries.h"
+
+namespace bench {
+
+inline const hostsim::LoadedModule& loadedModule() {
+    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
+    return module;
+}
+
+// One call site with its arguments: texts and numbers, in order.
+class DirectCall {
+public:
+    struct Arg {
+        bool numeric;
+        std::string text;
+        double number;
+    };
+    static Arg text(std::string s) { return {false, std::move(s), 0}; }
+    static Arg number(double x) { return {true, {}, x}; }
+
+    DirectCall(hostsim::Host& host, int slot, std::vector<Arg> args)
+        : args_(std::move(args)),
+          block_(lix::argumentBlockSize(static_cast<int>(args_.size())) / 8 + 1),
+          values_(args_.size()),
+          numbers_(args_.size()) {
+        entry_ = reinterpret_cast<lix::NumericEntry>(host.functionTable()[slot]);
+        auto* block = reinterpret_cast<lix::ArgumentBlock*>(block_.data());
+        block->context = host.session().context();
+        block->form = lix::Form::Function;
+        block->siteKind = 'F';
+        block->argCount = static_cast<std::int32_t>(args_.size());
+        lix::ArgumentEntry* entries = lix::argumentEntries(block);
+        for (std::size_t i = 0; i < args_.size(); ++i) {
+            if (args_[i].numeric) {
+                numbers_[i] = args_[i].number;
+                entries[i].kind = lix::ArgKind::Numeric;
+                entries[i].value = &numbers_[i];
+            } else {
+                lix::CharacterValue& v = values_[i];
+                v.length = v.maxLength = static_cast<std::int64_t>(args_[i].text.size());
+                v.data = reinterpret_cast<std::uint8_t*>(args_[i].text.data());
+                entries[i].kind = lix::ArgKind::Character;
+                entries[i].value = &v;
+            }
+        }
+    }
+
+    double operator()() {
+        double result = -1;
+        entry_(reinterpret_cast<lix::ArgumentBlock*>(block_.data()), &result);
+        return result;
+    }
+
+private:
+    std::vector<Arg> args_;
+    std::vector<std::uint64_t> block_;
+    std::vector<lix::CharacterValue> values_;
+    std::vector<double> numbers_;
+    lix::NumericEntry entry_;
+};
+
+// A host with the module attached, shared by a benchmark binary.
+inline hostsim::Host& attachedHost() {
+    static hostsim::Host* host = [] {
+        auto* h = new hostsim::Host();
+        if (!loadedModule().ok() || !h->attach(loadedModule())) std::abort();
+        return h;
+    }();
+    return *host;
+}
+
+}  // namespace bench

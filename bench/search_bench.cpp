@@ -1,0 +1,138 @@
+// FIND and COUNTC through the FunctionTable over a 1 MB text, beside memmem
+// and a plain table-lookup loop in the same run. Throughput in bytes per
+// second of text scanned (bytes per nanosecond = the figure / 1e9).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "bench/direct_call.h"
+
+namespace {
+
+using bench::DirectCall;
+
+constexpr std::size_t TextBytes = 1 << 20;
+
+// Words of ordinary English, with capitals and punctuation, in random order.
+const std::string& Text() {
+    static const std::string text = [] {
+        const char* words[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for", "it",
+                               "as", "was", "with", "be", "by", "on", "not", "he", "this", "are",
+                               "or", "his", "from", "at", "which", "but", "have", "an", "had",
+                               "they", "you", "were", "their", "one", "all", "we", "can", "her",
+                               "has", "there", "been", "if", "more", "when", "will", "would",
+                               "who", "so", "no", "measurement", "government", "particular",
+                               "however", "London", "Tuesday", "everything", "through"};
+        std::mt19937_64 rng(3);
+        std::string s;
+        while (s.size() < TextBytes) {
+            s += words[rng() % std::size(words)];
+            const unsigned r = rng() % 16;
+            s += r == 0 ? ". " : r == 1 ? ", " : " ";
+        }
+        s.resize(TextBytes);
+        return s;
+    }();
+    return text;
+}
+
+// A needle of n bytes, of ordinary words where its length allows, that first occurs at the very end of
+// the haystack, so every search scans the whole text.
+struct Haystack {
+    std::string text;
+    std::string needle;
+};
+Haystack WithNeedleAtEnd(std::size_t n) {
+    std::mt19937_64 rng(n);
+    const std::string& base = Text();
+    for (int tries = 0;; ++tries) {
+        // A run of the text itself with one letter changed is ordinary-looking;
+        // short needles that way all occur, so they are drawn from the
+        // commonest letters instead. Either is used once checked absent.
+        std::string needle;
+        if (tries < 200) {
+            needle = base.substr(rng() % (base.size() - n), n);
+            needle[rng() % n] = "etaoinshr"[rng() % 9];
+        } else if (tries < 2000) {
+            for (std::size_t k = 0; k < n; ++k) needle += "etaoinshrdlu "[rng() % 13];
+        } else {
+            for (std::size_t k = 0; k < n; ++k) needle += static_cast<char>(' ' + rng() % 95);
+        }
+        if (memmem(base.data(), base.size(), needle.data(), needle.size()) != nullptr) continue;
+        return {base.substr(0, base.size() - n) + needle, needle};
+    }
+}
+
+const std::size_t NeedleLengths[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 256};
+
+void NeedleArgs(benchmark::internal::Benchmark* b) {
+    for (std::size_t n : NeedleLengths) b->Arg(static_cast<std::int64_t>(n));
+}
+
+void BM_Find(benchmark::State& state) {
+    const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
+    DirectCall call(bench::attachedHost(), 27, {DirectCall::text(h.text), DirectCall::text(h.needle)});
+    if (call() != static_cast<double>(h.text.size() - h.needle.size() + 1)) state.SkipWithError("wrong position");
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
+}
+BENCHMARK(BM_Find)->Apply(NeedleArgs);
+
+void BM_Memmem(benchmark::State& state) {
+    const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memmem(h.text.data(), h.text.size(), h.needle.data(), h.needle.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
+}
+BENCHMARK(BM_Memmem)->Apply(NeedleArgs);
+
+// FIND with I compares through the UppercaseMap.
+void BM_FindIgnoreCase(benchmark::State& state) {
+    const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
+    DirectCall call(bench::attachedHost(), 27,
+                    {DirectCall::text(h.text), DirectCall::text(h.needle), DirectCall::text("i")});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
+}
+BENCHMARK(BM_FindIgnoreCase)->Arg(4)->Arg(16);
+
+// COUNTC with a one-byte list, a four-byte list and a class letter.
+void BM_Countc(benchmark::State& state, const char* list, const char* modifiers) {
+    DirectCall call(bench::attachedHost(), 24,
+                    {DirectCall::text(Text()), DirectCall::text(list), DirectCall::text(modifiers)});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
+}
+BENCHMARK_CAPTURE(BM_Countc, one_byte, "e", "");
+BENCHMARK_CAPTURE(BM_Countc, four_bytes, "aeio", "");
+BENCHMARK_CAPTURE(BM_Countc, digits_and_punctuation, "", "dp");
+
+// The plain loop: one table look-up and one addition per byte.
+void BM_TableLookupLoop(benchmark::State& state, const char* list) {
+    std::array<std::uint8_t, 256> set{};
+    for (const char* p = list; *p != '\0'; ++p) set[static_cast<std::uint8_t>(*p)] = 1;
+    const std::string& text = Text();
+    for (auto _ : state) {
+        std::int64_t count = 0;
+        for (const char c : text) count += set[static_cast<std::uint8_t>(c)];
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_TableLookupLoop, one_byte, "e");
+BENCHMARK_CAPTURE(BM_TableLookupLoop, four_bytes, "aeio");
+
+// FINDC over the text for a byte that does not occur.
+void BM_Findc(benchmark::State& state) {
+    DirectCall call(bench::attachedHost(), 28,
+                    {DirectCall::text(Text()), DirectCall::text("#@"), DirectCall::text("")});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
+}
+BENCHMARK(BM_Findc);
+
+}  // namespace

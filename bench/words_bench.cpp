@@ -1,0 +1,186 @@
+// COUNTW and FINDW over a 1 MB text, called through the FunctionTable with an
+// ArgumentBlock built once (what a host pays per call), with the session's
+// default delimiters and with a table cached at the call site by modifier O.
+// Beside them a plain byte-at-a-time word counter, for scale.
+//
+// The counter bytes_per_ns is the text's bytes scanned per nanosecond.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "hostsim/host.h"
+#include "module/entries.h"
+
+namespace {
+
+constexpr std::size_t TextBytes = 1 << 20;
+
+// Words of ordinary lengths, some holding "the" inside them; "the" itself and
+// "zebra" never stand alone, so a search for them crosses the whole text.
+std::string MakeText() {
+    static const char* vocabulary[] = {
+        "other", "there", "then", "theory", "bathe", "a", "of", "and", "to", "in", "is", "was",
+        "for", "on", "with", "as", "by", "at", "from", "this", "which", "an", "be", "or",
+        "have", "were", "their", "it", "not", "had", "been", "would", "weather", "rhythm",
+        "mathematics", "leather", "gathered", "clothes", "northern", "together",
+    };
+    std::mt19937_64 rng(2024);
+    std::string text;
+    text.reserve(TextBytes + 16);
+    while (text.size() < TextBytes) {
+        text += vocabulary[rng() % std::size(vocabulary)];
+        const std::uint64_t r = rng() % 20;
+        text += r == 0 ? ". " : r == 1 ? ", " : " ";
+    }
+    text.resize(TextBytes);
+    return text;
+}
+
+const std::string& Text() {
+    static const std::string text = MakeText();
+    return text;
+}
+
+// One call site: its ArgumentBlock with character and numeric arguments,
+// kept from call to call like a host keeps a persisting site's block.
+class Site {
+public:
+    Site(hostsim::Host& host, std::uint8_t kind, std::vector<std::string> texts,
+         std::vector<double> numbers = {})
+        : texts_(std::move(texts)), numbers_(std::move(numbers)) {
+        const int n = static_cast<int>(texts_.size() + numbers_.size());
+        bytes_.assign(lix::argumentBlockSize(n), 0);
+        values_.resize(texts_.size());
+        auto* block = this->block();
+        block->context = host.session().context();
+        block->form = lix::Form::Function;
+        block->siteKind = kind;
+        block->argCount = n;
+        lix::ArgumentEntry* entries = lix::argumentEntries(block);
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            lix::CharacterValue& v = values_[i];
+            v.maxLength = v.length = static_cast<std::int64_t>(texts_[i].size());
+            v.data = reinterpret_cast<std::uint8_t*>(texts_[i].data());
+            entries[i].kind = lix::ArgKind::Character;
+            entries[i].value = &v;
+        }
+        for (std::size_t k = 0; k < numbers_.size(); ++k) {
+            entries[texts_.size() + k].kind = lix::ArgKind::Numeric;
+            entries[texts_.size() + k].value = &numbers_[k];
+        }
+    }
+    lix::ArgumentBlock* block() { return reinterpret_cast<lix::ArgumentBlock*>(bytes_.data()); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<double> numbers_;
+    std::vector<lix::CharacterValue> values_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+class Module {
+public:
+    Module() {
+        static const hostsim::LoadedModule loaded = hostsim::loadModule(hostsim::defaultModulePath());
+        ok_ = loaded.ok() && host_.attach(loaded);
+    }
+    bool ok() const { return ok_; }
+    hostsim::Host& host() { return host_; }
+    lix::NumericEntry entry(int slot) {
+        return reinterpret_cast<lix::NumericEntry>(host_.functionTable()[slot]);
+    }
+
+private:
+    hostsim::Host host_;
+    bool ok_ = false;
+};
+
+void Run(benchmark::State& state, int slot, std::uint8_t kind, std::vector<std::string> texts,
+         std::vector<double> numbers = {}) {
+    Module module;
+    if (!module.ok()) {
+        state.SkipWithError("the module could not be attached");
+        return;
+    }
+    Site site(module.host(), kind, std::move(texts), std::move(numbers));
+    const lix::NumericEntry entry = module.entry(slot);
+    module.host().makeCurrent();
+    double result = 0;
+    if (entry(site.block(), &result) != lix::StatusOk) {  // also makes the context and any cache
+        state.SkipWithError("the entry failed");
+        return;
+    }
+    for (auto _ : state) {
+        entry(site.block(), &result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["result"] = result;
+    state.counters["bytes_per_ns"] =
+        benchmark::Counter(static_cast<double>(TextBytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void CountWDefault(benchmark::State& state) { Run(state, lix::Slot::COUNTW, 'F', {Text()}); }
+void CountWCached(benchmark::State& state) {
+    Run(state, lix::Slot::COUNTW, 'H', {Text(), " .,", "o"});
+}
+void CountWCachedMultiple(benchmark::State& state) {
+    Run(state, lix::Slot::COUNTW, 'H', {Text(), " .,", "om"});
+}
+void CountWCachedQuoted(benchmark::State& state) {
+    Run(state, lix::Slot::COUNTW, 'H', {Text(), " .,", "oq"});
+}
+
+void FindWDefault(benchmark::State& state) { Run(state, lix::Slot::FINDW, 'F', {Text(), "the"}); }
+void FindWDefaultRare(benchmark::State& state) { Run(state, lix::Slot::FINDW, 'F', {Text(), "zebra"}); }
+void FindWCached(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "the", " .,", "o"});
+}
+void FindWCachedIgnoreCase(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "THE", " .,", "oi"});
+}
+void FindWCachedBackward(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "the", " .,", "ob"});
+}
+void FindWCachedNumbered(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "the", " .,", "oe"});
+}
+
+// For scale: a plain byte loop counting words against a 256-entry table.
+void ReferenceCountLoop(benchmark::State& state) {
+    bool delimiter[256] = {};
+    for (const char c : std::string(" .<(+&!$*);^-/,%|")) delimiter[static_cast<std::uint8_t>(c)] = true;
+    const std::string& text = Text();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        bool inWord = false;
+        for (const char c : text) {
+            const bool d = delimiter[static_cast<std::uint8_t>(c)];
+            if (!d && !inWord) ++count;
+            inWord = !d;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["result"] = static_cast<double>(count);
+    state.counters["bytes_per_ns"] =
+        benchmark::Counter(static_cast<double>(TextBytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(CountWDefault);
+BENCHMARK(CountWCached);
+BENCHMARK(CountWCachedMultiple);
+BENCHMARK(CountWCachedQuoted);
+BENCHMARK(FindWDefault);
+BENCHMARK(FindWDefaultRare);
+BENCHMARK(FindWCached);
+BENCHMARK(FindWCachedIgnoreCase);
+BENCHMARK(FindWCachedBackward);
+BENCHMARK(FindWCachedNumbered);
+BENCHMARK(ReferenceCountLoop);
+
+}  // namespace

@@ -1,0 +1,512 @@
+// COMPGED through the substitute host: known answers with the default costs
+// and with tables set by COMPCOST, and agreement with a literal, unoptimised
+// rendering of the whole procedure (full matrix, every candidate spelled
+// out) on random strings, cost tables and cutoffs, negative costs included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/cost_session.h"
+
+namespace {
+
+using costtest::CostHost;
+using hostsim::Value;
+namespace cost = lix::cost;
+
+constexpr std::int64_t NoCutoff = 4294967295;
+constexpr std::int64_t Sentinel = 4294967295;
+using Table = std::array<std::int64_t, cost::Words>;
+
+// --------------------------------------------------------- the reference
+
+// The procedure step by step, in the plainest form: a full matrix whose
+// cells are marked when written, so that reading an unwritten cell fails
+// the test. Both cutoff exits are the sound ones: the row-minimum exit looks
+// at the last two rows (swap and single read row i - 2), and the answer for
+// equal strings is capped by the cutoff.
+std::int64_t literalCompged(std::string s1, std::string s2, std::int64_t cutoff, bool ignoreCase,
+                            const Table& t, const std::uint8_t* upper, const std::uint8_t* classes) {
+    auto trim = [](std::string& s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+    };
+    trim(s1);
+    trim(s2);
+    const bool exchanged = s1.size() > s2.size();
+    std::string a = exchanged ? s2 : s1;
+    std::string b = exchanged ? s1 : s2;
+    std::int64_t INSERT = t[cost::Insert], DELETE = t[cost::Delete], REPLACE = t[cost::Replace];
+    std::int64_t FINSERT = t[cost::FInsert], FDELETE = t[cost::FDelete], FREPLACE = t[cost::FReplace];
+    std::int64_t APPEND = t[cost::Append], TRUNCATE = t[cost::Truncate];
+    std::int64_t DOUBLE = t[cost::Double], SINGLE = t[cost::Single];
+    const std::int64_t SWAP = t[cost::Swap], MATCH = t[cost::Match];
+    std::int64_t BLANK = t[cost::Blank], PUNCTUATION = t[cost::Punctuation];
+    if (exchanged) {
+        std::swap(INSERT, DELETE);
+        std::swap(FINSERT, FDELETE);
+        std::swap(APPEND, TRUNCATE);
+        std::swap(DOUBLE, SINGLE);
+    }
+    auto u8 = [](char c) { return static_cast<std::uint8_t>(c); };
+
+    // Prefix.
+    std::int64_t skipped = 0;
+    if (FINSERT >= INSERT && FDELETE >= DELETE) {
+        if (a.empty()) {
+            if (b.empty()) return 0;
+        } else {
+            std::size_t k = 0;
+            while (k < a.size() && (ignoreCase ? upper[u8(a[k])] == upper[u8(b[k])] : a[k] == b[k])) ++k;
+            if (k == b.size()) return std::min(static_cast<std::int64_t>(k) * MATCH, cutoff);
+            if (k >= 2) {
+                a.erase(0, k - 1);
+                b.erase(0, k - 1);
+                skipped = static_cast<std::int64_t>(k) - 1;
+                FINSERT = INSERT;
+                FDELETE = DELETE;
+                FREPLACE = REPLACE;
+            }
+        }
+    } else if (b.empty()) {
+        return 0;
+    }
+    const std::int64_t lbAfterPrefix = static_cast<std::int64_t>(b.size());
+
+    // Filtering.
+    if (ignoreCase || BLANK == 0 || PUNCTUATION == 0) {
+        auto filter = [&](const std::string& s) {
+            std::string out;
+            for (char ch : s) {
+                const std::uint8_t cls = classes[u8(ch)];
+                if (BLANK == 0 && (cls & 0x08) != 0) continue;
+                if (PUNCTUATION == 0 && (cls & 0x10) != 0) continue;
+                out.push_back(ignoreCase ? static_cast<char>(upper[u8(ch)]) : ch);
+            }
+            return out;
+        };
+        a = filter(a);
+        b = filter(b);
+    }
+    const bool blankOffered = BLANK != 0 && BLANK != cost::NotSet;
+    const bool punctuationOffered = PUNCTUATION != 0 && PUNCTUATION != cost::NotSet;
+
+    std::int64_t w = lbAfterPrefix;
+    if (cutoff < NoCutoff && t[cost::minLengthCost] > 0) w = std::min(w, cutoff / t[cost::minLengthCost]);
+    std::int64_t La = static_cast<std::int64_t>(a.size()), Lb = static_cast<std::int64_t>(b.size());
+    if (std::abs(La - Lb) > w) return cutoff;
+    const std::int64_t LaStar = La, LbStar = Lb;
+
+    // Suffix.
+    if (INSERT <= APPEND && DELETE <= TRUNCATE && La > 0) {
+        std::int64_t tt = 0;
+        while (tt < std::min(La, Lb) && a[La - 1 - tt] == b[Lb - 1 - tt]) ++tt;
+        if (tt >= 2) {
+            La -= tt - 1;
+            Lb -= tt - 1;
+            skipped += tt - 1;
+        }
+    }
+    const std::int64_t s = MATCH * skipped;
+
+    // 1-based bytes and classes.
+    auto A = [&](std::int64_t j) { return u8(a[j - 1]); };
+    auto B = [&](std::int64_t i) { return u8(b[i - 1]); };
+    auto isBlank = [&](std::uint8_t c) { return (classes[c] & 0x08) != 0; };
+    auto isPunct = [&](std::uint8_t c) { return (classes[c] & 0x10) != 0; };
+
+    std::vector<std::vector<std::int64_t>> D(Lb + 1, std::vector<std::int64_t>(La + 1));
+    std::vector<std::vector<bool>> written(Lb + 1, std::vector<bool>(La + 1, false));
+    bool badRead = false;
+    auto get = [&](std::int64_t i, std::int64_t j) {
+        if (i < 0 || j < 0 || i > Lb || j > La || !written[i][j]) {
+            badRead = true;
+            return std::int64_t{0};
+        }
+        return D[i][j];
+    };
+    auto set = [&](std::int64_t i, std::int64_t j, std::int64_t v) {
+        D[i][j] = v;
+        written[i][j] = true;
+    };
+
+    set(0, 0, 0);
+    std::int64_t hi = w < La ? w + 1 : La;
+    std::int64_t lo = 1;
+    for (std::int64_t j = 1; j <= hi; ++j) {
+        std::int64_t add = FINSERT;
+        if (blankOffered && isBlank(A(j))) add = std::min(add, BLANK);
+        if (punctuationOffered && isPunct(A(j))) add = std::min(add, PUNCTUATION);
+        set(0, j, get(0, j - 1) + add);
+    }
+    std::int64_t previousMin = D[0][0];
+    for (std::int64_t j = 1; j <= hi; ++j) previousMin = std::min(previousMin, D[0][j]);
+
+    for (std::int64_t i = 1; i <= Lb; ++i) {
+        if (lo == 1) {
+            std::int64_t add = FDELETE;
+            if (blankOffered && isBlank(B(i))) add = std::min(add, BLANK);
+            if (punctuationOffered && isPunct(B(i))) add = std::min(add, PUNCTUATION);
+            set(i, 0, get(i - 1, 0) + add);
+        } else {
+            set(i, lo - 1, Sentinel);
+        }
+        for (std::int64_t j = lo; j <= hi; ++j) {
+            std::vector<std::int64_t> cand;
+            if (A(j) == B(i)) {
+                cand.push_back(get(i - 1, j - 1) + MATCH);
+            } else if (i == 1 || j == 1) {
+                cand.push_back(get(i - 1, j - 1) + FREPLACE);
+            } else {
+                cand.push_back(get(i - 1, j - 1) + REPLACE);
+            }
+            cand.push_back(get(i, j - 1) + INSERT);
+            cand.push_back(get(i - 1, j) + DELETE);
+            if (j > LbStar && i == LbStar) cand.push_back(get(i, j - 1) + APPEND);
+            if (i > LaStar && j == LaStar) cand.push_back(get(i - 1, j) + TRUNCATE);
+            if (blankOffered && isBlank(A(j))) {
+                cand.push_back(get(i, j - 1) + BLANK);
+                if (isBlank(B(i))) cand.push_back(get(i - 1, j - 1) + BLANK);
+            }
+            if (blankOffered && isBlank(B(i))) cand.push_back(get(i - 1, j) + BLANK);
+            if (punctuationOffered && isPunct(A(j))) {
+                cand.push_back(get(i, j - 1) + PUNCTUATION);
+                if (isPunct(B(i))) cand.push_back(get(i - 1, j - 1) + PUNCTUATION);
+            }
+            if (punctuationOffered && isPunct(B(i))) cand.push_back(get(i - 1, j) + PUNCTUATION);
+            if (i > 1 && j > 1 && A(j) == B(i - 1) && A(j - 1) == B(i))
+                cand.push_back(get(i - 2, j - 2) + SWAP);
+            if (i > 1 && A(j) == B(i) && B(i) == B(i - 1)) cand.push_back(get(i - 2, j - 1) + SINGLE);
+            if (j > 1 && A(j) == B(i) && A(j) == A(j - 1)) cand.push_back(get(i - 1, j - 2) + DOUBLE);
+            set(i, j, *std::min_element(cand.begin(), cand.end()));
+        }
+        std::int64_t rowMin = D[i][lo - 1];
+        for (std::int64_t j = lo; j <= hi; ++j) rowMin = std::min(rowMin, D[i][j]);
+        if (std::min(previousMin, rowMin) + s >= cutoff) return cutoff;
+        previousMin = rowMin;
+        if (cutoff < NoCutoff) {
+            if (i > w + 1) ++lo;
+            if (hi < La) {
+                ++hi;
+                set(i, hi, Sentinel);
+            }
+        }
+    }
+    const std::int64_t last = get(Lb, La);
+    EXPECT_FALSE(badRead) << "the procedure read a cell it never wrote";
+    return std::min(last + s, cutoff);
+}
+
+// ------------------------------------------------------------- fixture
+
+class Compged : public CostHost {
+public:
+    // COMPGED's answer, or nullopt with the status in `status`. A cutoff of 0
+    // passes no cutoff argument.
+    std::optional<double> ged(const std::string& s1, const std::string& s2, double cutoff = 0,
+                              const std::string& modifiers = "") {
+        std::vector<Value> args{Value::text(s1), Value::text(s2)};
+        if (cutoff != 0) args.push_back(Value::num(cutoff));
+        if (!modifiers.empty()) args.push_back(Value::text(modifiers));
+        hostsim::CallResult r = compged(args);
+        status = r.status;
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        if (r.status != lix::StatusOk) {
+            EXPECT_FALSE(r.number.has_value());
+            return std::nullopt;
+        }
+        return r.number;
+    }
+    // The table COMPGED uses now.
+    Table tableInUse() {
+        Table t{};
+        const std::int64_t* p = costTable();
+        if (p == nullptr) p = lix::DefaultCostTable.word;
+        std::copy(p, p + cost::Words, t.begin());
+        return t;
+    }
+    std::int64_t reference(const std::string& s1, const std::string& s2, std::int64_t cutoff,
+                           bool ignoreCase) {
+        return literalCompged(s1, s2, cutoff, ignoreCase, tableInUse(), upperMap(), classTable());
+    }
+    std::uint32_t status = 0;
+};
+
+struct Known {
+    const char* s1;
+    const char* s2;
+    double cutoff;  // 0: no cutoff argument
+    double expected;
+};
+
+void checkKnown(Compged& f, const std::vector<Known>& cases, const std::string& modifiers = "");
+
+TEST_F(Compged, DefaultCosts) {
+    const std::vector<Known> cases{
+        {"", "", 0, 0},
+        {"   ", "", 0, 0},
+        {"abc", "abc", 0, 0},
+        {"abc", "abc   ", 0, 0},
+        {"", "abc", 0, 600},       // three FDELETE
+        {"abc", "", 0, 600},       // three FINSERT
+        {"abc", "abd", 0, 100},
+        {"abc", "acb", 0, 20},     // SWAP
+        {"ab", "abb", 0, 10},      // TRUNCATE
+        {"abb", "ab", 0, 20},      // DOUBLE, cheaper than APPEND at 50
+        {"a b", "ab", 0, 10},      // BLANK
+        {"a,b", "ab", 0, 30},      // PUNCTUATION
+        {"abc", "xyz", 150, 150},
+        {"abc", "xyz", 0, 400},    // FREPLACE then two REPLACE
+        {"ab", "ba", 0, 20},
+        {"ab", "ba", 20, 20},
+        {"ab", "ba", 19, 19},
+        {"ab", "ba", 21, 20},
+        {"ab", "ba", 200, 20},
+        {"form", "from", 21, 20},
+        {"form", "from", 150, 20},
+        {"form", "from", 0, 20},
+        {"abcdefgh", "abcdefgh", 1, 0},
+        {"x", "abcdefghijklmnopqrstuvwxyz", 100, 100},  // the length test
+        {"kitten", "sitting", 5000000000.0, 310},       // above the ceiling: no limit
+    };
+    checkKnown(*this, cases);
+}
+
+void checkKnown(Compged& f, const std::vector<Known>& cases, const std::string& modifiers) {
+    const bool ignoreCase = modifiers.find_first_of("iInN") != std::string::npos;
+    for (const Known& c : cases) {
+        const std::int64_t limit =
+            c.cutoff > 0 ? std::min<std::int64_t>(static_cast<std::int64_t>(c.cutoff), NoCutoff)
+                         : NoCutoff;
+        const std::int64_t literal = f.reference(c.s1, c.s2, limit, ignoreCase);
+        const std::optional<double> got = f.ged(c.s1, c.s2, c.cutoff, modifiers);
+        ASSERT_TRUE(got.has_value()) << c.s1 << " / " << c.s2 << " status " << f.status;
+        EXPECT_EQ(*got, c.expected) << "'" << c.s1 << "' / '" << c.s2 << "' cutoff " << c.cutoff;
+        EXPECT_EQ(*got, static_cast<double>(literal)) << "'" << c.s1 << "' / '" << c.s2 << "'";
+    }
+}
+
+TEST_F(Compged, InvalidCutoffs) {
+    struct Case {
+        std::vector<Value> args;
+        int marked;
+    };
+    const Case cases[] = {
+        {{Value::text("a"), Value::text("b"), Value::num(0.5)}, 2},
+        {{Value::text("a"), Value::text("b"), Value::num(2.5)}, 2},
+        {{Value::text("a"), Value::text("b"), Value::missing()}, 2},
+        {{Value::text("a"), Value::text("b"), Value::num(0)}, 2},
+        {{Value::text("a"), Value::text("b"), Value::text("i"), Value::num(3), Value::num(4)}, 4},
+    };
+    for (const Case& c : cases) {
+        hostsim::CallResult r = compged(c.args);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument);
+        EXPECT_EQ(r.marks, std::vector<int>{c.marked});
+        EXPECT_FALSE(r.number.has_value());
+    }
+    // A first cutoff at the ceiling or above sets no limit, so a second is taken.
+    hostsim::CallResult r = compged({Value::text("abc"), Value::text("xyz"),
+                                     Value::num(4294967295.0), Value::num(150)});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.number, 150.0);
+    r = compged({Value::text("abc"), Value::text("xyz"), Value::num(1e12), Value::num(150)});
+    EXPECT_EQ(r.number, 150.0);
+}
+
+TEST_F(Compged, Modifiers) {
+    checkKnown(*this, {{"ABC", "abc", 0, 0}, {"ABD", "abc", 0, 100}}, "i");
+    checkKnown(*this, {{"ABC", "abc", 0, 400}});
+    EXPECT_EQ(ged("  abc", "abc", 0, "L"), 0.0);
+    EXPECT_EQ(ged("  abc", "ab", 0, "l"), 50.0);  // APPEND: string 1 is the longer
+    EXPECT_EQ(ged("  abc", "abc"), 20.0);
+    EXPECT_EQ(ged("'My Var'n", "MY VAR", 0, "n"), 0.0);
+    // Modifier ':' keeps as many leading bytes of the longer string as the shorter has.
+    EXPECT_EQ(ged("abcdef", "abx", 0, ":"), 100.0);
+    hostsim::CallResult r = compged({Value::text("abc"), Value::text("abd"), Value::text("q")});
+    EXPECT_EQ(r.status, lix::StatusOk);
+    EXPECT_EQ(r.number, 100.0);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].kind, hostsim::IssuedMessage::Kind::Diagnostic);
+    EXPECT_NE(r.messages[0].text.find("COMPGED"), std::string::npos) << r.messages[0].text;
+}
+
+TEST_F(Compged, TablesFromCompcost) {
+    ASSERT_EQ(compcost({Value::text("MATCH"), Value::num(5)}).status, lix::StatusOk);
+    checkKnown(*this, {
+                          {"abc", "abc", 0, 15},
+                          {"abcd", "abce", 0, 115},  // three matches and a REPLACE
+                          {"abc", "abc", 10, 10},    // equal strings, capped by the cutoff
+                          {"", "", 0, 0},
+                      });
+    ASSERT_EQ(compcost({Value::text("BLANK"), Value::num(0)}).status, lix::StatusOk);
+    checkKnown(*this, {{"a b c", "abc", 0, 0}, {" a  b", "ab ", 0, 0}, {"a b", "axb", 0, 100}});
+    ASSERT_EQ(compcost({Value::text("PUNCTUATION"), Value::num(0)}).status, lix::StatusOk);
+    checkKnown(*this, {{"o'neil", "O-Neil", 0, 0}, {"a.b", "ab", 0, 0}}, "i");
+}
+
+// A failed COMPCOST leaves the table invalid: every COMPGED call returns
+// 120833 with no result and no message, until a COMPCOST call succeeds.
+TEST_F(Compged, InvalidTableUntilCompcostSucceeds) {
+    ASSERT_EQ(compcost({Value::text("INSERT"), Value::num(1), Value::text("DELETE")}).status,
+              lix::StatusInvalidArgument);
+    for (int k = 0; k < 3; ++k) {
+        hostsim::CallResult r = compged({Value::text("abc"), Value::text("abd")});
+        EXPECT_EQ(r.status, lix::StatusMissingResult);
+        EXPECT_FALSE(r.number.has_value());
+        EXPECT_TRUE(r.messages.empty());
+    }
+    // An invalid cutoff is reported first.
+    EXPECT_EQ(compged({Value::text("a"), Value::text("b"), Value::num(0.5)}).status,
+              lix::StatusInvalidArgument);
+    ASSERT_EQ(compcost({Value::text("SWAP"), Value::num(3000000000.0)}).status, lix::StatusInvalidArgument);
+    EXPECT_EQ(compged({Value::text("abc"), Value::text("abd")}).status, lix::StatusMissingResult);
+    ASSERT_EQ(compcost({}).status, lix::StatusOk);
+    EXPECT_EQ(ged("abc", "abd"), 100.0);
+}
+
+// Strings beyond the 32-byte name buffers take their filtered copies from the
+// working block.
+TEST_F(Compged, LongStrings) {
+    const std::string lower = "the quick brown fox jumps over the lazy dog, twice over";
+    std::string upperCase = lower;
+    for (char& c : upperCase) c = static_cast<char>(upperMap()[static_cast<std::uint8_t>(c)]);
+    checkKnown(*this, {{lower.c_str(), upperCase.c_str(), 0, 0}}, "I");
+    EXPECT_EQ(ged(lower, upperCase), static_cast<double>(reference(lower, upperCase, NoCutoff, false)));
+    const std::string squeezed = "thequickbrownfoxjumpsoverthelazydog,twiceover";
+    EXPECT_EQ(ged(lower, squeezed), 100.0);  // ten blanks at BLANK 10
+    ASSERT_EQ(compcost({Value::text("BLANK"), Value::num(0)}).status, lix::StatusOk);
+    checkKnown(*this, {{lower.c_str(), squeezed.c_str(), 0, 0}});
+    checkKnown(*this, {{lower.c_str(), upperCase.c_str(), 0, 0}, {squeezed.c_str(), upperCase.c_str(), 0, 0}},
+               "i");
+}
+
+TEST_F(Compged, RowsCannotBeAllocated) {
+    const std::string a(1000, 'a'), b(1000, 'b');
+    ASSERT_TRUE(ged(a, b, 50.0).has_value());  // the session is set up
+    host.failAllocation(1);
+    hostsim::CallResult r = compged({Value::text(a), Value::text(b)});
+    EXPECT_EQ(r.status, lix::StatusNoMemory);
+    EXPECT_FALSE(r.number.has_value());
+    EXPECT_EQ(ged(a, b, 50.0), 50.0);
+}
+
+// ------------------------------------------------ against the reference
+
+std::string randomText(std::mt19937_64& rng, std::size_t n, const std::string& alphabet) {
+    std::string s(n, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+// A neighbour of s: swaps, doubled and dropped bytes, replacements, blanks.
+std::string edit(std::mt19937_64& rng, std::string s, const std::string& alphabet) {
+    const int edits = static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+        const std::size_t at = s.empty() ? 0 : rng() % s.size();
+        switch (rng() % 5) {
+            case 0: if (at + 1 < s.size()) std::swap(s[at], s[at + 1]); break;
+            case 1: if (!s.empty()) s.insert(at, 1, s[at]); break;
+            case 2: if (!s.empty()) s.erase(at, 1); break;
+            case 3: if (!s.empty()) s[at] = alphabet[rng() % alphabet.size()]; break;
+            default: s.insert(at, 1, ' '); break;
+        }
+    }
+    return s;
+}
+
+std::int64_t randomCost(std::mt19937_64& rng, bool negatives) {
+    switch (rng() % 8) {
+        case 0: return negatives ? -static_cast<std::int64_t>(rng() % 60) : 0;
+        case 1: return rng() % 2 ? 2147483647 : (negatives ? -2147483647 : 1);
+        case 2: return static_cast<std::int64_t>(rng() % 1000);
+        default: return 1 + static_cast<std::int64_t>(rng() % 250);
+    }
+}
+
+// Sets a random table through COMPCOST: every entry named or left to its
+// default, BLANK and PUNCTUATION sometimes 0 (dropped) or unset (not offered).
+void setRandomTable(Compged& f, std::mt19937_64& rng, bool negatives) {
+    static const char* const names[] = {"INSERT", "DELETE", "REPLACE", "FINSERT", "FDELETE",
+                                        "FREPLACE", "APPEND", "TRUNCATE", "DOUBLE", "SINGLE",
+                                        "SWAP", "BLANK", "PUNCTUATION", "MATCH"};
+    std::vector<Value> args;
+    for (const char* name : names) {
+        if (rng() % 4 == 0) continue;  // left to its default
+        args.push_back(Value::text(name));
+        std::int64_t v = randomCost(rng, negatives);
+        if (std::string(name) == "MATCH") v = rng() % 3 ? 0 : v / 8;
+        args.push_back(Value::num(static_cast<double>(v)));
+    }
+    ASSERT_EQ(f.compcost(args).status, lix::StatusOk);
+}
+
+std::int64_t randomCutoff(std::mt19937_64& rng) {
+    switch (rng() % 4) {
+        case 0: return NoCutoff;
+        case 1: return 1 + static_cast<std::int64_t>(rng() % 60);
+        case 2: return 1 + static_cast<std::int64_t>(rng() % 800);
+        default: return 1 + static_cast<std::int64_t>(rng() % 5000);
+    }
+}
+
+void compareOnRandomPairs(Compged& f, std::uint64_t seed, int tables, int pairsPerTable,
+                          bool useCompcost, bool negatives) {
+    std::mt19937_64 rng(seed);
+    const std::string alphabets[] = {"ab", "abc ", "aAbB .,-", "xyzXYZ''..  ", "abcdefghij"};
+    const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 8, 11, 16, 31, 33, 40};
+    for (int t = 0; t < tables; ++t) {
+        if (useCompcost) setRandomTable(f, rng, negatives);
+        for (int p = 0; p < pairsPerTable; ++p) {
+            const std::string& alphabet = alphabets[rng() % std::size(alphabets)];
+            const std::string s1 = randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+            const std::string s2 = rng() % 2 ? edit(rng, s1, alphabet)
+                                             : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+            const std::int64_t cutoff = randomCutoff(rng);
+            const bool ignoreCase = rng() % 3 == 0;
+            const std::int64_t expected = f.reference(s1, s2, cutoff, ignoreCase);
+            const std::optional<double> got =
+                f.ged(s1, s2, cutoff < NoCutoff ? static_cast<double>(cutoff) : 0, ignoreCase ? "i" : "");
+            ASSERT_TRUE(got.has_value()) << "status " << f.status;
+            ASSERT_EQ(*got, static_cast<double>(expected))
+                << "'" << s1 << "' / '" << s2 << "' cutoff " << cutoff << (ignoreCase ? " i" : "")
+                << " table " << t;
+        }
+    }
+}
+
+TEST_F(Compged, EqualsLiteralProcedureWithDefaultCosts) {
+    compareOnRandomPairs(*this, 1, 1, 6000, false, false);
+}
+
+TEST_F(Compged, EqualsLiteralProcedureWithRandomTables) {
+    compareOnRandomPairs(*this, 2, 300, 25, true, false);
+}
+
+TEST_F(Compged, EqualsLiteralProcedureWithNegativeCosts) {
+    compareOnRandomPairs(*this, 3, 300, 25, true, true);
+}
+
+// Longer strings near each other: the band and both exits on long rows.
+TEST_F(Compged, EqualsLiteralProcedureOnLongNearPairs) {
+    std::mt19937_64 rng(4);
+    for (int trial = 0; trial < 150; ++trial) {
+        if (trial % 3 == 1) setRandomTable(*this, rng, trial % 2 == 0);
+        const std::string s1 = randomText(rng, 60 + rng() % 200, "abcd .");
+        std::string s2 = s1;
+        for (int k = 0; k < 5; ++k) s2 = edit(rng, s2, "abcd .");
+        const std::int64_t cutoff = trial % 4 == 0 ? NoCutoff : 1 + static_cast<std::int64_t>(rng() % 3000);
+        const std::int64_t expected = reference(s1, s2, cutoff, false);
+        const std::optional<double> got =
+            ged(s1, s2, cutoff < NoCutoff ? static_cast<double>(cutoff) : 0);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(*got, static_cast<double>(expected)) << "trial " << trial << " cutoff " << cutoff;
+    }
+}
+
+}  // namespace
