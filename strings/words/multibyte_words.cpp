@@ -1,10 +1,260 @@
 #include "strings/words/multibyte_words.h"
 
+#include <array>
+#include <string_view>
+
+#include "host/arguments.h"
+#include "host/encoding.h"
+#include "host/host.h"
+#include "strings/common/multibyte.h"
+#include "strings/common/quoted_sections.h"
+#include "strings/words/word_scan.h"
+
 namespace lix {
 
-bool MultibyteWordScan(WordFunction, ArgumentBlock*, EncodingObject*, double*,
-                       std::uint32_t&) noexcept {
+namespace {
+
+// The letters each word function knows: the class letters and its flags.
+constexpr const char* CountWLetters = "ACDFGHLNPSUWXBIKMOQT";
+constexpr const char* FindWLetters = "ACDFGHLNPSUWXBEIKVMOQRT";
+
+// Token bytes. Each pair (2p, 2p + 1) stands for one identity, the odd byte
+// for a character that is a delimiter; the two pairs that hold a quote byte
+// are left out, so that with Q the quote characters can be the quote bytes
+// themselves. Identity 0 is every character the word does not hold.
+constexpr int TokenPairs = 128;
+constexpr bool PairHoldsQuote(int p) noexcept {
+    return IsQuote(static_cast<std::uint8_t>(2 * p)) || IsQuote(static_cast<std::uint8_t>(2 * p + 1));
+}
+constexpr int UsablePairs() noexcept {
+    int n = 0;
+    for (int p = 0; p < TokenPairs; ++p) n += PairHoldsQuote(p) ? 0 : 1;
+    return n;
+}
+constexpr int MaxIdentities = UsablePairs();  // the word's characters and "any other"
+static_assert(MaxIdentities == 126);
+
+// Characters as tokens: the delimiter test of the call, the quote characters
+// with Q, and the identities of the word's characters.
+class Tokenizer {
+public:
+    Tokenizer(EncodingObject* object, const ModifierFlags& flags, const MultibyteSet& set,
+              bool invert) noexcept
+        : object_(object), set_(set), invert_(invert), ignoreCase_(flags[ModifierSlot::I] != 0),
+          quoted_(flags[ModifierSlot::Q] != 0) {
+        int pair = 0;
+        for (int p = 0; p < TokenPairs; ++p) {
+            if (PairHoldsQuote(p)) continue;
+            const auto even = static_cast<std::uint8_t>(2 * p);
+            pairByte_[static_cast<std::size_t>(pair++)] = even;
+            delimiters_[even] = 0;
+            delimiters_[even + 1u] = 1;
+            fold_[even] = fold_[even + 1u] = even;
+        }
+        fold_[QuotationMark] = QuotationMark;
+        fold_[Apostrophe] = Apostrophe;
+        if (quoted_) {
+            haveQuotes_ = CharacterCodeOf(object, QuotationMark, &quotationMark_) &&
+                          CharacterCodeOf(object, Apostrophe, &apostrophe_);
+        }
+    }
+
+    // Tokens for each character of `text` into `out`; the word's characters
+    // are given identities as they come (`learn`), the text's are looked up.
+    std::int32_t tokenize(const MultibyteText& text, std::uint8_t* out, bool learn) noexcept {
+        CharacterCursor cursor = CursorOver(text);
+        std::int32_t n = 0;
+        std::int64_t position = host::moveCursor(object_, &cursor, 0, CursorForward);
+        for (; position != CursorExhausted && n < text.characters;
+             position = host::moveCursor(object_, &cursor, 0, CursorForward)) {
+            CharacterCode c = 0;
+            if (!host::readCharacter(object_, &cursor, &c)) break;
+            out[n++] = token(c, learn);
+        }
+        return n;
+    }
+
+    const std::uint8_t* delimiters() const noexcept { return delimiters_.data(); }
+    const std::uint8_t* fold() const noexcept { return fold_.data(); }
+
+private:
+    std::uint8_t token(CharacterCode c, bool learn) noexcept {
+        if (quoted_ && haveQuotes_) {
+            if (c == quotationMark_) return QuotationMark;
+            if (c == apostrophe_) return Apostrophe;
+        }
+        const bool delimiter = set_.contains(c) != invert_;
+        return static_cast<std::uint8_t>(pairByte_[static_cast<std::size_t>(identity(c, learn))] +
+                                         (delimiter ? 1 : 0));
+    }
+
+    // The word's characters, compared case-blind with I by a common form.
+    int identity(CharacterCode c, bool learn) noexcept {
+        if (ignoreCase_) c = host::lowercase(object_, host::uppercase(object_, c));
+        for (int k = 1; k < identities_; ++k) {
+            if (codes_[static_cast<std::size_t>(k)] == c) return k;
+        }
+        // A word of more distinct characters than there are token pairs
+        // gives the rest one shared identity, which every character the word
+        // does not hold then shares too.
+        if (overflowed_) return MaxIdentities - 1;
+        if (!learn) return 0;
+        if (identities_ == MaxIdentities) {
+            overflowed_ = true;
+            return MaxIdentities - 1;
+        }
+        codes_[static_cast<std::size_t>(identities_)] = c;
+        return identities_++;
+    }
+
+    EncodingObject* object_;
+    const MultibyteSet& set_;
+    bool invert_;
+    bool ignoreCase_;
+    bool quoted_;
+    bool haveQuotes_ = false;
+    CharacterCode quotationMark_ = 0;
+    CharacterCode apostrophe_ = 0;
+    std::array<std::uint8_t, MaxIdentities> pairByte_{};
+    std::array<CharacterCode, MaxIdentities> codes_{};
+    int identities_ = 1;
+    bool overflowed_ = false;
+    std::array<std::uint8_t, 256> delimiters_{};
+    std::array<std::uint8_t, 256> fold_{};
+};
+
+// Scratch room for the tokens of `characters` characters.
+std::uint8_t* TokenRoom(host::Scratch& scratch, std::int64_t characters) noexcept {
+    return static_cast<std::uint8_t*>(
+        scratch.allocate(static_cast<std::uint64_t>(characters > 0 ? characters : 1)));
+}
+
+std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept {
+    const Arguments args(block);
+    ArgumentLayout layout;
+    layout.text = 1;
+    if (args.present(1)) layout.list = 2;
+    if (args.present(2)) layout.modifiers = 3;
+    MultibyteArguments in;
+    ModifierFlags flags;
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", CountWLetters, in, flags);
+    if (in.text.untrimmedCharacters <= 0) {
+        *result = 0;
+        return StatusOk;
+    }
+    const MultibyteSet set(object, flags, in.list);
+    Tokenizer tokenizer(object, flags, set, flags[ModifierSlot::K] != 0);
+    host::Scratch scratch;
+    std::uint8_t* tokens = TokenRoom(scratch, in.text.characters);
+    if (tokens == nullptr) return StatusNoMemory;
+    const std::int32_t n = tokenizer.tokenize(in.text, tokens, false);
+
+    WordRules rules;
+    rules.delimiters = tokenizer.delimiters();
+    rules.multiple = flags[ModifierSlot::M] != 0;
+    rules.quoted = flags[ModifierSlot::Q] != 0;
+    *result = static_cast<double>(CountWords(tokens, n, rules, flags[ModifierSlot::Backward] != 0));
+    return StatusOk;
+}
+
+// FINDW's accepted kinds of arguments ('2' character, '1' numeric) and the
+// roles they give the optional ones: C character list, M modifier list, S start.
+struct FindWSignature {
+    std::string_view kinds;
+    std::string_view roles;
+};
+constexpr FindWSignature FindWSignatures[] = {
+    {"22", ""},       {"222", "C"}, {"2222", "CM"}, {"22221", "CMS"}, {"2221", "CS"},
+    {"22212", "CSM"}, {"221", "S"}, {"2212", "SC"}, {"22122", "SCM"},
+};
+
+// The layout of a FINDW call, or false with the argument to mark (-1: none).
+bool FindWLayout(const Arguments& args, ArgumentLayout& layout, int& mark) noexcept {
+    mark = -1;
+    const int n = args.count();
+    char kinds[6] = {};
+    const int known = n < 6 ? (n > 0 ? n : 0) : 6;  // no accepted signature is longer than five
+    for (int i = 0; i < known; ++i) kinds[i] = args.isNumeric(i) ? '1' : '2';
+    const std::string_view signature(kinds, static_cast<std::size_t>(known));
+    for (const FindWSignature& s : FindWSignatures) {
+        if (signature != s.kinds) continue;
+        layout.text = 1;
+        layout.second = 2;
+        for (std::size_t k = 0; k < s.roles.size(); ++k) {
+            const int number = static_cast<int>(k) + 3;
+            (s.roles[k] == 'C' ? layout.list : s.roles[k] == 'M' ? layout.modifiers : layout.start) = number;
+        }
+        return true;
+    }
+    // As on the single-byte path, the argument that is one too many is
+    // marked: a second numeric, or a third character argument.
+    int numeric = 0, character = 0;
+    for (int i = 2; i < n; ++i) {
+        if (args.isNumeric(i) ? ++numeric > 1 : ++character > 2) {
+            mark = i;
+            break;
+        }
+    }
+    if (mark < 0 && n >= 2 && args.isNumeric(1)) mark = 1;
+    if (mark < 0 && n >= 1 && args.isNumeric(0)) mark = 0;
     return false;
+}
+
+std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept {
+    const Arguments args(block);
+    ArgumentLayout layout;
+    int mark = -1;
+    if (!FindWLayout(args, layout, mark)) {
+        if (mark >= 0) args.mark(mark);
+        return StatusInvalidArgument;
+    }
+    if (layout.start > 0 && args.present(layout.start - 1) && host::isMissing(args.number(layout.start - 1))) {
+        *result = host::missingValue();
+        return StatusMissingResult;
+    }
+    MultibyteArguments in;
+    ModifierFlags flags;
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", FindWLetters, in, flags);
+    if (in.text.untrimmedCharacters <= 0) {
+        *result = 0;
+        return StatusOk;
+    }
+    WholeWordSearch search;
+    if (in.hasStart) search.start = StartFrom(in.start, static_cast<std::int32_t>(in.text.untrimmedCharacters));
+    if (search.start.beyond) {
+        *result = 0;
+        return StatusOk;
+    }
+
+    // V is FINDW's second name for K.
+    const MultibyteSet set(object, flags, in.list);
+    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
+    Tokenizer tokenizer(object, flags, set, invert);
+    host::Scratch scratch;
+    std::uint8_t* wordTokens = TokenRoom(scratch, in.second.characters);
+    std::uint8_t* textTokens = TokenRoom(scratch, in.text.characters);
+    if (wordTokens == nullptr || textTokens == nullptr) return StatusNoMemory;
+    search.word = {wordTokens, tokenizer.tokenize(in.second, wordTokens, true)};
+    search.text = {textTokens, tokenizer.tokenize(in.text, textTokens, false)};
+    search.delimiters = tokenizer.delimiters();
+    search.foldMap = tokenizer.fold();
+    search.multiple = flags[ModifierSlot::M] != 0;
+    search.quoted = flags[ModifierSlot::Q] != 0;
+    search.numbered = flags[ModifierSlot::E] != 0;
+    search.stripWord = flags[ModifierSlot::R] != 0;
+    search.backward = flags[ModifierSlot::Backward] != 0;
+    *result = static_cast<double>(FindWholeWord(search));
+    return StatusOk;
+}
+
+}  // namespace
+
+bool MultibyteWordScan(WordFunction function, ArgumentBlock* block, EncodingObject* encoding,
+                       double* result, std::uint32_t& status) noexcept {
+    if (encoding == nullptr) return false;
+    status = function == WordFunction::COUNTW ? CountWMultibyte(block, encoding, result)
+                                              : FindWMultibyte(block, encoding, result);
+    return true;
 }
 
 }  // namespace lix

@@ -10,8 +10,13 @@ namespace lix {
 
 // Takes the call of `function` when its text holds multibyte characters of
 // the session encoding: true with the entry's status in `status` when it
-// made the result, false when the single-byte scan is to run. The multibyte
-// scans are not built yet, so every call stays on the single-byte path.
+// made the result, false when the single-byte scan is to run.
+//
+// The multibyte scans give the single-byte answers counted in characters:
+// each character of the text and the word becomes one token byte that keeps
+// what the scans look at (delimiter or not, quote character, and which of
+// the word's characters it equals), and the single-byte scans run over the
+// tokens.
 bool MultibyteWordScan(WordFunction function, ArgumentBlock* block, EncodingObject* encoding,
                        double* result, std::uint32_t& status) noexcept;
 

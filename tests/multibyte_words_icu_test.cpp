@@ -1,0 +1,259 @@
+// COUNTW and FINDW in UTF-8 sessions: counts and positions in characters,
+// the argument signatures FINDW accepts, and agreement with the single-byte
+// answers over texts whose letters are swapped for multibyte ones.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "test_support.h"
+
+namespace {
+
+using hostsim::CallResult;
+using hostsim::Host;
+using hostsim::Value;
+using lixtest::loaded;
+
+Value T(const std::string& s) { return Value::text(s); }
+Value N(double x) { return Value::num(x); }
+
+std::string show(const std::vector<Value>& args) {
+    std::string s;
+    for (const Value& v : args) {
+        if (v.kind == Value::Kind::Number) s += std::to_string(v.number) + " ";
+        else if (v.kind == Value::Kind::Text) s += "'" + v.bytes + "' ";
+        else s += ". ";
+    }
+    return s;
+}
+
+hostsim::HostConfig utf8Session() {
+    hostsim::HostConfig config;
+    config.encoding = hostsim::Encoding::Utf8;
+    return config;
+}
+
+struct Case {
+    const char* function;
+    std::vector<Value> args;
+    double expected;
+};
+
+class MultibyteWords : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(loaded().ok()) << loaded().error; }
+    void TearDown() override {
+        EXPECT_TRUE(host.guardViolations().empty());
+        EXPECT_TRUE(latin1.guardViolations().empty());
+    }
+
+    // The module keeps one host's vector: attaching points it at `h`.
+    CallResult call(Host& h, const char* function, const std::vector<Value>& args) {
+        if (attached_ != &h) {
+            EXPECT_TRUE(h.attach(loaded())) << h.error();
+            attached_ = &h;
+        }
+        return h.call(function, args);
+    }
+
+    void expectResults(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const CallResult r = call(host, c.function, c.args);
+            EXPECT_EQ(r.status, lix::StatusOk) << c.function << " " << show(c.args);
+            EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << " " << show(c.args);
+            EXPECT_TRUE(r.messages.empty()) << c.function << " " << show(c.args);
+        }
+    }
+
+    Host host{utf8Session()};
+    Host latin1;
+
+private:
+    Host* attached_ = nullptr;
+};
+
+TEST_F(MultibyteWords, CountWCountsCharacters) {
+    expectResults({
+        {"COUNTW", {T("héllo wörld")}, 2},
+        {"COUNTW", {T("é b  c")}, 3},
+        {"COUNTW", {T("é b  c"), T(" "), T("m")}, 4},
+        {"COUNTW", {T("   é")}, 1},
+        {"COUNTW", {T("é   "), T(" "), T("tm")}, 1},       // trailing blanks add no empty words
+        {"COUNTW", {T("aéb")}, 1},
+        {"COUNTW", {T("aéb"), T("é")}, 2},
+        {"COUNTW", {T("aÉb"), T("é"), T("i")}, 2},
+        {"COUNTW", {T("aÉb"), T("é")}, 1},
+        {"COUNTW", {T("ñ,\"b,c\",d"), T(","), T("q")}, 3},
+        {"COUNTW", {T("ñ,\"b,c\",d"), T(",")}, 4},
+        {"COUNTW", {T("ñ,\"b,c\",d"), T(","), T("qb")}, 3},
+        {"COUNTW", {T("é b"), T(""), T("k")}, 0},         // every character a delimiter
+        {"COUNTW", {T("é1b2"), T(""), T("d")}, 2},
+        {"COUNTW", {T("é٣b"), T(""), T("d")}, 2},          // an Arabic-Indic digit delimits
+        {"COUNTW", {T("ab、cd"), T(""), T("p")}, 2},       // the ideographic comma is punctuation
+        {"COUNTW", {T("αβ γδ"), T("β"), T("k")}, 1},       // only β is a word character
+        {"COUNTW", {T("é"), Value::absent()}, 1},
+    });
+}
+
+TEST_F(MultibyteWords, FindWFindsCharacterPositions) {
+    expectResults({
+        {"FINDW", {T("é b c"), T("b")}, 3},
+        {"FINDW", {T("é b c"), T("b"), T(" "), T("e")}, 2},
+        {"FINDW", {T("ébc b"), T("b")}, 5},
+        {"FINDW", {T("é B"), T("b"), T(" "), T("i")}, 3},
+        {"FINDW", {T("é B"), T("b"), T(" ")}, 0},
+        {"FINDW", {T("é É"), T("é"), T(" "), T("i")}, 1},
+        {"FINDW", {T("b é b"), T("b"), N(4)}, 5},
+        {"FINDW", {T("b é b"), T("b"), N(-4)}, 1},
+        {"FINDW", {T("b é b"), T("b"), T(" "), T("b")}, 5},
+        {"FINDW", {T("b é b"), T("é"), N(6)}, 0},           // beyond the five characters
+        {"FINDW", {T("é,b"), T(",b,"), T(","), T("r")}, 3},
+        {"FINDW", {T("α β γ"), T("γ"), T(" "), T("e")}, 3},
+        {"FINDW", {T("α β γ"), T("γ"), N(-5), T(" "), T("e")}, 1},  // counted from the start point backward
+        {"FINDW", {T("α 'β γ' γ"), T("γ"), T(" "), T("q")}, 9},
+        {"FINDW", {T("α  γ"), T(""), T(" "), T("m")}, 3},
+        {"FINDW", {T("αγ  "), T("αγ  "), T(" "), T("t")}, 1},
+        {"FINDW", {T("😀x 😀"), T("😀")}, 4},
+    });
+}
+
+TEST_F(MultibyteWords, FindWArgumentSignatures) {
+    // Accepted: every order of at most one start position and two character arguments.
+    expectResults({
+        {"FINDW", {T("é b"), T("b"), T(" ")}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), T("i")}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), T("i"), N(2)}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), N(2)}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), N(2), T("i")}, 3},
+        {"FINDW", {T("é b"), T("b"), N(2)}, 3},
+        {"FINDW", {T("é b"), T("b"), N(2), T(" ")}, 3},
+        {"FINDW", {T("é b"), T("b"), N(2), T(" "), T("i")}, 3},
+    });
+    struct Rejected {
+        std::vector<Value> args;
+        std::vector<int> marks;
+    };
+    const Rejected rejected[] = {
+        {{T("é b"), T("b"), N(1), N(2)}, {3}},
+        {{T("é b"), T("b"), T(" "), T("i"), T("x")}, {4}},
+        {{T("é b"), T("b"), N(1), T(" "), N(2)}, {4}},
+        {{T("é b"), T("b"), T(" "), T("i"), N(1), T("x")}, {5}},
+        {{T("é b"), N(2)}, {1}},
+        {{T("é b")}, {}},
+    };
+    for (const Rejected& c : rejected) {
+        const CallResult r = call(host, "FINDW", c.args);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << show(c.args);
+        EXPECT_EQ(r.marks, c.marks) << show(c.args);
+        EXPECT_FALSE(r.number.has_value());
+    }
+    const CallResult missing = call(host, "FINDW", {T("é b"), T("b"), T(" "), Value::missing()});
+    EXPECT_EQ(missing.status, lix::StatusMissingResult);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(missing.number.value_or(0)), lix::MissingValueBits);
+}
+
+TEST_F(MultibyteWords, UnknownModifiers) {
+    struct Unknown {
+        const char* function;
+        std::vector<Value> args;
+        std::int64_t character;
+        double expected;
+    };
+    const Unknown cases[] = {
+        {"COUNTW", {T("é é"), T(" "), T("e")}, 'E', 2},
+        {"COUNTW", {T("é é"), T(" "), T("v")}, 'V', 2},
+        {"FINDW", {T("é b"), T("b"), T(" "), T("j")}, 'J', 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), T("€")}, 0x20AC, 3},
+    };
+    for (const Unknown& c : cases) {
+        const CallResult r = call(host, c.function, c.args);
+        EXPECT_EQ(r.number.value_or(-1), c.expected) << show(c.args);
+        ASSERT_EQ(r.messages.size(), 1u) << show(c.args);
+        EXPECT_EQ(r.messages[0].number, 6);
+        ASSERT_EQ(r.messages[0].inserts.size(), 2u);
+        EXPECT_EQ(std::get<std::string>(r.messages[0].inserts[0]), c.function);
+        EXPECT_EQ(std::get<std::int64_t>(r.messages[0].inserts[1]), c.character);
+    }
+}
+
+TEST_F(MultibyteWords, IllFormedText) {
+    expectResults({
+        {"COUNTW", {T("\x80 \x80")}, 2},
+        {"COUNTW", {T("\xC3\xA9\xA9")}, 1},
+        {"FINDW", {T("\xC3 \xC3\xA9"), T("\xC3")}, 1},
+        {"FINDW", {T("é \xA9"), T("\xA9")}, 3},
+        {"FINDW", {T("\xF0\x9F\x98 x"), T("x")}, 5},
+        {"COUNTW", {T("a\xE2\x82" "b"), T("\x82")}, 2},
+    });
+}
+
+// Letters swapped for Greek ones, everything else kept: the UTF-8 session
+// must answer in characters what the single-byte session answers in bytes.
+std::string greek(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        switch (c) {
+        case 'a': out += "α"; break;
+        case 'b': out += "β"; break;
+        case 'A': out += "Α"; break;
+        case 'B': out += "Β"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+TEST_F(MultibyteWords, AgreeWithSingleByteAnswersOverSwappedLetters) {
+    std::mt19937 random(11);
+    const std::string alphabet = "aabbAB  ,.-\"'";
+    auto draw = [&](std::size_t most) {
+        std::string s;
+        for (std::size_t k = random() % (most + 1); k > 0; --k) s += alphabet[random() % alphabet.size()];
+        return s;
+    };
+    const std::string countLetters = "BIKMQT ";
+    const std::string findLetters = "BEIKMQRTV ";
+    auto modifiers = [&](const std::string& letters) {
+        std::string s;
+        for (std::size_t k = random() % 4; k > 0; --k) s += letters[random() % letters.size()];
+        return s;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = draw(12);
+        const std::string word = draw(3);
+        const std::string list = draw(2);
+        const double start = static_cast<double>(static_cast<int>(random() % 31) - 15);
+        std::vector<std::pair<const char*, std::vector<std::string>>> calls;
+        std::vector<std::vector<Value>> single, multi;
+        auto add = [&](std::vector<Value> s, std::vector<Value> m) {
+            single.push_back(std::move(s));
+            multi.push_back(std::move(m));
+        };
+        add({T(text)}, {T(greek(text))});
+        add({T(text), T(list)}, {T(greek(text)), T(greek(list))});
+        const std::string cm = modifiers(countLetters);
+        add({T(text), T(list), T(cm)}, {T(greek(text)), T(greek(list)), T(cm)});
+        const std::size_t countCalls = single.size();
+        const std::string fm = modifiers(findLetters);
+        add({T(text), T(word)}, {T(greek(text)), T(greek(word))});
+        add({T(text), T(word), N(start)}, {T(greek(text)), T(greek(word)), N(start)});
+        add({T(text), T(word), T(list), T(fm)}, {T(greek(text)), T(greek(word)), T(greek(list)), T(fm)});
+        add({T(text), T(word), N(start), T(list), T(fm)},
+            {T(greek(text)), T(greek(word)), N(start), T(greek(list)), T(fm)});
+        for (std::size_t k = 0; k < single.size(); ++k) {
+            const char* function = k < countCalls ? "COUNTW" : "FINDW";
+            const CallResult a = call(latin1, function, single[k]);
+            const CallResult b = call(host, function, multi[k]);
+            EXPECT_EQ(b.status, a.status) << function << " " << show(single[k]);
+            EXPECT_EQ(b.number.value_or(-7), a.number.value_or(-7)) << function << " " << show(single[k]);
+            EXPECT_EQ(b.messages.size(), a.messages.size()) << function << " " << show(single[k]);
+        }
+    }
+}
+
+}  // namespace
