@@ -400,10 +400,12 @@ namespace {
 // single-byte answers. FIND, FINDC and COUNTC keep their byte-wise answers
 // for text without multibyte characters.
 TEST(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
+    if (!LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
     ASSERT_TRUE(loaded().ok()) << loaded().error;
     Host latin1;
     hostsim::HostConfig config;
     config.encoding = hostsim::Encoding::Utf8;
+    config.encodingKind = 1;  // not 20: text outside the session encoding goes byte by byte
     Host utf8(config);
     ASSERT_TRUE(latin1.attach(loaded())) << latin1.error();
     ASSERT_TRUE(utf8.attach(loaded())) << utf8.error();
@@ -423,7 +425,9 @@ TEST(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
                     EXPECT_EQ(utf8.call(function, {encoded, N(start)}).number.value_or(-1), expected)
                         << function << " '" << text << "' " << start << " (position service)";
                 }
-                EXPECT_EQ(utf8.call(function, {T(text), N(start)}).number.value_or(-1), expected)
+                Value plain = T(text);
+                plain.encoded = false;
+                EXPECT_EQ(utf8.call(function, {plain, N(start)}).number.value_or(-1), expected)
                     << function << " '" << text << "' " << start << " (character kinds)";
             }
             EXPECT_EQ(utf8.call(function, {T(text), N(0)}).number, 0) << function;

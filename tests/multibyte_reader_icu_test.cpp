@@ -1,0 +1,126 @@
+// MultibyteArgumentReader in-process against a UTF-8 substitute host: the
+// slots of ModifierFlags, the measured texts and the start position.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "hostsim/host.h"
+#include "module/entries.h"
+#include "strings/common/multibyte.h"
+
+namespace {
+
+using hostsim::Value;
+namespace Slot = lix::ModifierSlot;
+
+// What the probe entry read on its last call.
+struct Probe {
+    lix::ArgumentLayout layout;
+    lix::LayoutKind kind = lix::LayoutKind::Count;
+    lix::MultibyteArguments in;
+    lix::ModifierFlags flags{};
+};
+Probe probe;
+
+std::uint32_t readArguments(lix::ArgumentBlock* block, double* result) {
+    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE",
+                                 "ABCDFGHIKLMNOPQSTUVWXER:", probe.in, probe.flags);
+    *result = 0;
+    return lix::StatusOk;
+}
+
+class Reader : public ::testing::Test {
+protected:
+    static hostsim::HostConfig utf8() {
+        hostsim::HostConfig config;
+        config.encoding = hostsim::Encoding::Utf8;
+        return config;
+    }
+    void SetUp() override {
+        lix::host::hostPointers() = {host.vector(), host.services().record()};
+        table[lix::Slot::COUNTC] = reinterpret_cast<void*>(&readArguments);
+        host.useFunctionTable(table);
+    }
+    void TearDown() override { lix::host::hostPointers() = {nullptr, nullptr}; }
+
+    hostsim::CallResult read(lix::ArgumentLayout layout, lix::LayoutKind kind, const std::vector<Value>& args) {
+        probe = Probe{};
+        probe.layout = layout;
+        probe.kind = kind;
+        return host.call(lix::Slot::COUNTC, args);
+    }
+
+    hostsim::Host host{utf8()};
+    void* table[lix::FunctionTableSlots + 1] = {};
+};
+
+TEST_F(Reader, ModifierSlotsAndMeasuredTexts) {
+    lix::ArgumentLayout layout;
+    layout.text = 1;
+    layout.list = 2;
+    layout.modifiers = 3;
+    const hostsim::CallResult r =
+        read(layout, lix::LayoutKind::Count, {Value::text("éa  "), Value::text("ж  "), Value::text("l aN t:bz")});
+    const std::pair<int, int> set[] = {{Slot::L, 1}, {Slot::A, 1}, {Slot::N, 4}, {Slot::T, 1},
+                                       {Slot::Colon, 1}, {Slot::Backward, 1}};
+    lix::ModifierFlags expected{};
+    for (auto [slot, value] : set) expected[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
+    EXPECT_EQ(probe.flags, expected);
+    ASSERT_EQ(r.messages.size(), 1u);  // the z
+    EXPECT_EQ(std::get<std::int64_t>(r.messages[0].inserts[1]), 'Z');
+
+    // With T the texts are measured without their trailing blanks.
+    EXPECT_EQ(probe.in.text.characters, 2);
+    EXPECT_EQ(probe.in.text.bytes, 3);
+    EXPECT_EQ(probe.in.text.untrimmedCharacters, 4);
+    EXPECT_EQ(probe.in.text.untrimmedBytes, 5);
+    EXPECT_EQ(probe.in.list.characters, 1);
+    EXPECT_EQ(probe.in.list.bytes, 2);
+    EXPECT_EQ(probe.in.second.characters, 0);
+    EXPECT_FALSE(probe.in.hasStart);
+}
+
+TEST_F(Reader, DefaultDelimitersAndStart) {
+    lix::ArgumentLayout count;
+    count.text = 1;
+    read(count, lix::LayoutKind::Count, {Value::text("é")});
+    EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 1);
+    read(count, lix::LayoutKind::Count, {Value::text("é"), Value::absent()});
+    EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
+
+    lix::ArgumentLayout find;
+    find.text = 1;
+    find.second = 2;
+    find.start = 3;
+    read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(-2.5)});
+    EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 1);
+    EXPECT_EQ(probe.flags[Slot::Backward], 1);
+    EXPECT_TRUE(probe.in.hasStart);
+    EXPECT_EQ(probe.in.start, -2.5);
+    EXPECT_EQ(probe.in.text.characters, 3);
+    EXPECT_EQ(probe.in.second.characters, 1);
+
+    find.list = 4;
+    read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(2), Value::text(" ")});
+    EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
+    EXPECT_EQ(probe.flags[Slot::Backward], 0);
+}
+
+// A list of blanks only is passed over by the host's list test; blanks are
+// never reported.
+TEST_F(Reader, BlanksSetNothing) {
+    lix::ArgumentLayout layout;
+    layout.text = 1;
+    layout.modifiers = 2;
+    for (const char* modifiers : {"   ", " i "}) {
+        const hostsim::CallResult r = read(layout, lix::LayoutKind::Count, {Value::text("é"), Value::text(modifiers)});
+        EXPECT_TRUE(r.messages.empty()) << modifiers;
+        lix::ModifierFlags expected{};
+        if (modifiers[1] == 'i') expected[Slot::I] = 1;
+        EXPECT_EQ(probe.flags, expected) << modifiers;
+    }
+}
+
+}  // namespace
