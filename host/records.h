@@ -249,24 +249,170 @@ struct SessionEncodingRecord {
 };
 static_assert(offsetof(SessionEncodingRecord, info) == 24);
 
+// The session-encoding kind (byte 76) whose name-class searches the host
+// answers whole through the multibyte position service.
+inline constexpr std::int32_t SessionKindHostPositions = 20;
+
+// ------------------------------------------------------- encoding object
+
+// A character of the session encoding, as the EncodingObject's services hand
+// it out and take it back. Its value is the host's: the module only compares
+// codes it got from the same object.
+using CharacterCode = std::uint32_t;
+
+// A cursor over an encoded text, kept by the module and moved and read by the
+// EncodingObject (words 19, 24 and 38). The module fills `text` and `length`
+// and sets the cursor with word 19 before using it; the other fields are the
+// object's. Nothing at or beyond text + length is ever read.
+struct CharacterCursor {
+    const std::uint8_t* text;  // the encoded text
+    std::int64_t length;       // its length in bytes
+    std::int64_t position;     // 1-based character position of the cursor; 0: not set
+    std::int64_t offset;       // byte offset of the character at the cursor
+    std::int32_t width;        // its length in bytes
+    std::int32_t reserved;
+};
+static_assert(offsetof(CharacterCursor, text) == 0);
+static_assert(offsetof(CharacterCursor, length) == 8);
+static_assert(offsetof(CharacterCursor, position) == 16);
+static_assert(offsetof(CharacterCursor, offset) == 24);
+static_assert(offsetof(CharacterCursor, width) == 32);
+static_assert(sizeof(CharacterCursor) == 40);
+
+// What cursor moves return when they run off either end of the text.
+inline constexpr std::int64_t CursorExhausted = -99;
+inline constexpr std::int64_t CursorForward = 1;
+inline constexpr std::int64_t CursorBackward = -1;
+
+// Word numbers of the EncodingObject. Every service takes the object first.
+namespace EncodingObjectWord {
+inline constexpr int EncodeSingleByte = 7;   // single-byte text to the session encoding
+inline constexpr int ListPosition = 9;       // index of a character in an encoded list
+inline constexpr int Lowercase = 11;
+inline constexpr int Uppercase = 12;
+inline constexpr int MoveCursor = 19;
+inline constexpr int CompareAtCursor = 24;
+inline constexpr int ReadCharacter = 38;
+inline constexpr int CountCharacters = 48;
+inline constexpr int ListTest = 50;
+inline constexpr int ClassTestLetters = 73;  // alphabetic, punctuation, printable
+inline constexpr int CaseKind = 74;
+inline constexpr int ClassTestControls = 75; // control, digit
+inline constexpr int ClassTestSpace = 76;
+inline constexpr int ClassTestHex = 77;
+inline constexpr int ClassTestGraphic = 78;
+}  // namespace EncodingObjectWord
+inline constexpr int EncodingObjectWords = 79;
+
+// Class codes of the class tests (words 73 and 75 to 78): sums of the host's
+// class bits, which follow the CharClassTable's (0x01 upper, 0x02 lower, 0x04
+// digit, 0x08 space, 0x10 punctuation, 0x20 printing blank, 0x40 control, 0x80
+// hexadecimal digit) with 0x100 letter and 0x200 other graphic character.
+namespace CharacterClassCode {
+inline constexpr std::int64_t Alphabetic = 259;   // word 73
+inline constexpr std::int64_t Punctuation = 16;   // word 73
+inline constexpr std::int64_t Printable = 823;    // word 73
+inline constexpr std::int64_t Control = 64;       // word 75
+inline constexpr std::int64_t Digit = 4;          // word 75
+inline constexpr std::int64_t Space = 40;         // word 76
+inline constexpr std::int64_t HexDigit = 128;     // word 77
+inline constexpr std::int64_t Graphic = 791;      // word 78
+}  // namespace CharacterClassCode
+
+// Questions of the case-kind service (word 74).
+inline constexpr std::int64_t CaseKindUpper = 1;
+inline constexpr std::int64_t CaseKindLower = 2;
+// Flag of the compare service (word 24): compare without regard to case.
+inline constexpr std::int64_t CompareIgnoreCase = 2;
+
 // The host's object for the session encoding (case services word 120).
 struct EncodingObject;
-using CountCharactersFn = std::int64_t (*)(EncodingObject* object, const std::uint8_t* text,
-                                           std::int64_t length, std::int64_t zero,
-                                           std::int64_t* count);
+namespace EncodingFn {
+// Converts single-byte (ISO-8859-1) text; nonzero when it does not fit in `room`.
+using EncodeSingleByte = std::int64_t (*)(EncodingObject* object, const std::uint8_t* text,
+                                          std::int64_t length, std::uint8_t* out,
+                                          std::int64_t room, std::int64_t* written);
+// 0-based character index of `c` in the encoded list, or -1.
+using ListPosition = std::int64_t (*)(EncodingObject* object, const std::uint8_t* list,
+                                      std::int64_t length, CharacterCode c);
+using CaseMap = CharacterCode (*)(EncodingObject* object, CharacterCode c);
+// Position > 0 sets the cursor on that character; 0 moves it one character in
+// `direction` (from an unset cursor: onto the first or last character).
+// Returns the new position or CursorExhausted (the cursor then stays put).
+using MoveCursor = std::int64_t (*)(EncodingObject* object, CharacterCursor* cursor,
+                                    std::int64_t position, std::int64_t direction);
+// 0 when the text at the cursor begins with the characters of `second`.
+using CompareAtCursor = std::int64_t (*)(EncodingObject* object, const CharacterCursor* cursor,
+                                         const std::uint8_t* second, std::int64_t length,
+                                         std::int64_t flags);
+// Stores the character at the cursor; returns its width in bytes, 0 for none.
+using ReadCharacter = std::int64_t (*)(EncodingObject* object, const CharacterCursor* cursor,
+                                       CharacterCode* c);
+// Counts the characters of a text; nonzero means failure.
+using CountCharacters = std::int64_t (*)(EncodingObject* object, const std::uint8_t* text,
+                                         std::int64_t length, std::int64_t zero,
+                                         std::int64_t* count);
+// Nonzero when a modifier list need not be read.
+using ListTest = std::int64_t (*)(EncodingObject* object, const std::uint8_t* list,
+                                  std::int64_t length);
+// Nonzero when `c` has one of the class bits of `code`.
+using ClassTest = std::int64_t (*)(EncodingObject* object, CharacterCode c, std::int64_t code);
+// Nonzero when `c` is upper-case (question 1) or lower-case (question 2).
+using CaseKind = std::int64_t (*)(EncodingObject* object, CharacterCode c, std::int64_t question);
+}  // namespace EncodingFn
+
 struct EncodingObject {
-    std::uint8_t reserved0[32];
-    std::int32_t encodingKind;       // byte 32
+    void* hostWords[4];                              // words 0-3: the host's own
+    std::int32_t encodingKind;                       // byte 32
+    std::uint8_t reserved0[4];
+    std::int32_t multibyte;                          // byte 40: 0 for a single-byte encoding
     std::uint8_t reserved1[4];
-    std::int32_t multibyte;          // byte 40: 0 for a single-byte encoding
-    std::uint8_t reserved2[4];
-    void* reserved3[42];             // words 6-47
-    CountCharactersFn countCharacters;  // word 48; nonzero means failure
+    void* reserved2;                                 // word 6
+    EncodingFn::EncodeSingleByte encodeSingleByte;   // word 7
+    void* reserved3;                                 // word 8
+    EncodingFn::ListPosition listPosition;           // word 9
+    void* reserved4;                                 // word 10
+    EncodingFn::CaseMap lowercase;                   // word 11
+    EncodingFn::CaseMap uppercase;                   // word 12
+    void* reserved5[6];                              // words 13-18
+    EncodingFn::MoveCursor moveCursor;               // word 19
+    void* reserved6[4];                              // words 20-23
+    EncodingFn::CompareAtCursor compareAtCursor;     // word 24
+    void* reserved7[13];                             // words 25-37
+    EncodingFn::ReadCharacter readCharacter;         // word 38
+    void* reserved8[9];                              // words 39-47
+    EncodingFn::CountCharacters countCharacters;     // word 48
+    void* reserved9;                                 // word 49
+    EncodingFn::ListTest listTest;                   // word 50
+    void* reserved10[22];                            // words 51-72
+    EncodingFn::ClassTest classTestLetters;          // word 73
+    EncodingFn::CaseKind caseKind;                   // word 74
+    EncodingFn::ClassTest classTestControls;         // word 75
+    EncodingFn::ClassTest classTestSpace;            // word 76
+    EncodingFn::ClassTest classTestHex;              // word 77
+    EncodingFn::ClassTest classTestGraphic;          // word 78
 };
 static_assert(offsetof(EncodingObject, encodingKind) == 32);
 static_assert(offsetof(EncodingObject, multibyte) == 40);
-static_assert(offsetof(EncodingObject, countCharacters) == 48 * 8);
-// An encodingKind whose multibyte characters are exactly the bytes with the high bit set.
+static_assert(offsetof(EncodingObject, encodeSingleByte) == EncodingObjectWord::EncodeSingleByte * 8);
+static_assert(offsetof(EncodingObject, listPosition) == EncodingObjectWord::ListPosition * 8);
+static_assert(offsetof(EncodingObject, lowercase) == EncodingObjectWord::Lowercase * 8);
+static_assert(offsetof(EncodingObject, uppercase) == EncodingObjectWord::Uppercase * 8);
+static_assert(offsetof(EncodingObject, moveCursor) == EncodingObjectWord::MoveCursor * 8);
+static_assert(offsetof(EncodingObject, compareAtCursor) == EncodingObjectWord::CompareAtCursor * 8);
+static_assert(offsetof(EncodingObject, readCharacter) == EncodingObjectWord::ReadCharacter * 8);
+static_assert(offsetof(EncodingObject, countCharacters) == EncodingObjectWord::CountCharacters * 8);
+static_assert(offsetof(EncodingObject, listTest) == EncodingObjectWord::ListTest * 8);
+static_assert(offsetof(EncodingObject, classTestLetters) == EncodingObjectWord::ClassTestLetters * 8);
+static_assert(offsetof(EncodingObject, caseKind) == EncodingObjectWord::CaseKind * 8);
+static_assert(offsetof(EncodingObject, classTestControls) == EncodingObjectWord::ClassTestControls * 8);
+static_assert(offsetof(EncodingObject, classTestSpace) == EncodingObjectWord::ClassTestSpace * 8);
+static_assert(offsetof(EncodingObject, classTestHex) == EncodingObjectWord::ClassTestHex * 8);
+static_assert(offsetof(EncodingObject, classTestGraphic) == EncodingObjectWord::ClassTestGraphic * 8);
+static_assert(sizeof(EncodingObject) == EncodingObjectWords * 8);
+static_assert(std::is_standard_layout_v<EncodingObject>);
+// An encodingKind whose multibyte characters are exactly those whose bytes
+// have the high bit set (a text is multibyte when any byte has it).
 inline constexpr std::int32_t EncodingKindHighBit = 20;
 
 // ------------------------------------------------------------ host calls

@@ -165,8 +165,9 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
                     memory.allocate(static_cast<std::uint64_t>(room), false));
                 std::memcpy(cv->data, v.bytes.data(), v.bytes.size());
             }
+            const bool encoded = v.encoded.value_or(h.config.encoding == Encoding::Utf8);
             e.kind = static_cast<std::uint8_t>(lix::ArgKind::Character |
-                                               (v.encoded ? lix::ArgKind::Encoded : 0));
+                                               (encoded ? lix::ArgKind::Encoded : 0));
             e.value = values[i] = cv;
         }
     }

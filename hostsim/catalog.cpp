@@ -71,7 +71,14 @@ std::string shortestDouble(double x) {
 
 std::string show(const Insert& insert, bool asCharacter) {
     if (const auto* i = std::get_if<std::int64_t>(&insert)) {
-        if (asCharacter) return std::string(1, static_cast<char>(*i));
+        if (asCharacter) {
+            // Catalog texts are 8-bit: a character code beyond one byte (a
+            // multibyte session's character) is shown by its number.
+            if (*i >= 0 && *i <= 0xFF) return std::string(1, static_cast<char>(*i));
+            char code[24];
+            std::snprintf(code, sizeof code, "U+%04llX", static_cast<unsigned long long>(*i));
+            return code;
+        }
         return std::to_string(*i);
     }
     if (const auto* d = std::get_if<double>(&insert)) return shortestDouble(*d);

@@ -8,6 +8,9 @@
 
 #include "hostsim/host_impl.h"
 #include "hostsim/tables.h"
+#if LIX_WITH_ICU
+#include "hostsim/utf8_encoding.h"
+#endif
 #include "module/entries.h"
 #include "module/image_records.h"
 
@@ -82,7 +85,15 @@ Host::Impl::Impl(Host* owner, HostConfig c) : self(owner), config(std::move(c)),
     vector[LowercaseMap] = const_cast<std::uint8_t*>(latin1::lowercaseMap().data());
     vector[CharClassTable] = const_cast<std::uint8_t*>(latin1::charClassTable().data());
     vector[TablePool] = tablePool.record();
-    encodingInfo.multibyte = config.encoding == Encoding::Utf8 ? 1 : 0;
+    if (config.encoding == Encoding::Utf8) {
+        const std::int32_t kind = config.encodingKind.value_or(lix::SessionKindHostPositions);
+        encodingInfo.multibyte = 1;
+        encodingInfo.kind = kind;
+#if LIX_WITH_ICU
+        makeUtf8EncodingObject(encodingObject, kind);
+        services.setEncodingObject(&encodingObject);
+#endif
+    }
     encodingRecord.info = &encodingInfo;
     vector[SessionEncoding] = &encodingRecord;
     vector[HostServices] = services.record();
@@ -132,6 +143,10 @@ bool Host::attach(const LoadedModule& module) {
     Impl& h = *impl_;
     if (!module.ok()) {
         h.error = module.error.empty() ? "the module is not loaded" : module.error;
+        return false;
+    }
+    if (h.config.encoding == Encoding::Utf8 && !LIX_WITH_ICU) {
+        h.error = "UTF-8 not supported: this host was built without ICU";
         return false;
     }
     makeCurrent();

@@ -22,7 +22,15 @@ namespace hostsim {
 enum class Encoding { Latin1, Utf8 };
 
 struct HostConfig {
+    // A UTF-8 session needs a host built with ICU; without it attach() fails.
     Encoding encoding = Encoding::Latin1;
+    // UTF-8 sessions: the encoding kind reported at byte 76 of the
+    // session-encoding record and at byte 32 of the EncodingObject. Unset, it
+    // is 20: the name-class searches ask the host for whole answers and a
+    // text is multibyte when a byte has its high bit set. Any other value
+    // makes the module count characters to tell and classify the name-class
+    // searches' bytes one by one.
+    std::optional<std::int32_t> encodingKind;
     std::string startupOptions;            // option 4163, empty unless given
     std::string defaultNaming = "V7";      // option 4429
     double yearCutoff = 1926;              // named numeric option YEARCUTOFF
@@ -37,7 +45,9 @@ struct Value {
     double number = 0;           // Number
     std::int64_t maxLength = -1; // Text: declared length; -1 means bytes.size()
     bool nullData = false;       // Text: data pointer null
-    bool encoded = false;        // Text: kind bit 0x08 (text in the session encoding)
+    // Text: kind bit 0x08 (text in the session encoding); unset, it is set
+    // in multibyte sessions.
+    std::optional<bool> encoded;
 
     static Value text(std::string_view s);
     static Value num(double x);

@@ -9,6 +9,7 @@
 #include "hostsim/catalog.h"
 #include "hostsim/host_impl.h"
 #include "hostsim/number_format.h"
+#include "hostsim/utf8.h"
 
 namespace hostsim {
 namespace {
@@ -185,42 +186,83 @@ std::int64_t reencodeInPlace(void*, std::uint8_t*, lix::CharacterValue*) {
 
 // --------------------------------------------------------------- module 4
 
-bool nameStart(std::uint8_t c) {
+bool nameStart(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool nameChar(std::uint8_t c) { return nameStart(c) || (c >= '0' && c <= '9'); }
+bool nameChar(char32_t c) { return nameStart(c) || (c >= '0' && c <= '9'); }
 
-// Every byte is one character. The mode's low byte is the class (12 name
-// start, 13 name character); 0x100 seeks a member, otherwise a non-member.
-// A start of 1 or more searches forward from it, 0 or less backward from
-// -start (from the end for 0).
+// Mode bits of the multibyte position service: the low byte is the class (12
+// name start, 13 name character); 0x100 seeks a member, otherwise a
+// non-member; 0x200 says the text is in the session encoding.
+constexpr std::int64_t ModeMember = 0x100;
+constexpr std::int64_t ModeEncoded = 0x200;
+constexpr std::int64_t NameStartClass = 12;
+
+bool utf8Session() { return host().config.encoding == Encoding::Utf8; }
+
+// The position (1-based, in characters) of the first character from `start`
+// on that is (or is not) of the mode's class; a start of 0 or less searches
+// backward from character -start, or from the last for a start below the
+// length's negative; 0 itself, or a start beyond the text, finds nothing.
+// Text in a UTF-8 session's encoding is read as UTF-8 characters, other text
+// byte by byte; a character beyond ASCII is never a name character.
 std::int64_t multibytePosition(const std::uint8_t* text, std::int64_t length, std::int64_t start,
                                std::int64_t mode) {
-    if (length <= 0 || start > length) return 0;
-    const int classCode = static_cast<int>(mode & 0xFF);
-    const bool member = (mode & 0x100) != 0;
-    auto matches = [&](std::uint8_t c) {
-        const bool in = classCode == 12 ? nameStart(c) : nameChar(c);
-        return in == member;
-    };
-    if (start >= 1) {
-        for (std::int64_t i = start - 1; i < length; ++i)
-            if (matches(text[i])) return i + 1;
-        return 0;
+    if (text == nullptr || length <= 0) return 0;
+    const bool characters = utf8Session() && (mode & ModeEncoded) != 0;
+    const bool member = (mode & ModeMember) != 0;
+    const bool nameStartClass = (mode & 0xFF) == NameStartClass;
+    auto matches = [&](char32_t c) { return (nameStartClass ? nameStart(c) : nameChar(c)) == member; };
+    const std::int64_t n = characters ? utf8::count(text, length) : length;
+    if (start == 0 || start > n) return 0;
+    const bool backward = start < 0;
+    const std::int64_t from = backward ? (-start < n ? -start : n) : start;
+
+    // One walk from the first character: forward the first hit at or after
+    // `from`, backward the last one at or before it.
+    std::int64_t hit = 0;
+    std::int64_t offset = 0;
+    for (std::int64_t position = 1; position <= n; ++position) {
+        const utf8::Character c =
+            characters ? utf8::decode(text, length, offset) : utf8::Character{text[offset], 1};
+        offset += c.width;
+        if (backward && position > from) break;
+        if (!backward && position < from) continue;
+        if (matches(c.code)) {
+            hit = position;
+            if (!backward) break;
+        }
     }
-    std::int64_t from = start == 0 ? length : -start;
-    if (from > length) from = length;
-    for (std::int64_t i = from - 1; i >= 0; --i)
-        if (matches(text[i])) return i + 1;
-    return 0;
+    return hit;
 }
 
-// Every byte in range is a character of kind 1; the answer is also cached in the state.
+// Kinds the character kind service reports for a byte of the text.
+constexpr std::int16_t KindOutside = 0;       // not in the text
+constexpr std::int16_t KindSingle = 1;        // a character of one byte
+constexpr std::int16_t KindLead = 2;          // the first byte of a multibyte character
+constexpr std::int16_t KindTrail = 3;         // a later byte of one
+constexpr std::int16_t KindStray = 4;         // a byte that begins no character
+
+std::int16_t utf8KindAt(const std::uint8_t* text, std::int64_t length, std::int64_t index) {
+    if (text[index] < 0x80) return KindSingle;
+    // The character holding this byte starts at most three bytes before it,
+    // after a run of continuation bytes.
+    std::int64_t start = index;
+    while (start > 0 && index - start < 3 && text[start] >= 0x80 && text[start] < 0xC0) --start;
+    const utf8::Character c = utf8::decode(text, length, start);
+    if (c.width > 1 && start + c.width > index) return start == index ? KindLead : KindTrail;
+    return KindStray;
+}
+
+// The kind of the character at a byte index, also kept in the state's cache.
+// A single-byte session has only one-byte characters.
 std::int64_t multibyteCharKind(void* scanState, std::int64_t index) {
     auto* state = static_cast<lix::MultibyteScanState*>(scanState);
-    const std::int64_t kind = index >= 0 && index < state->length ? 1 : 0;
+    std::int16_t kind = KindOutside;
+    if (state->text != nullptr && index >= 0 && index < state->length)
+        kind = utf8Session() ? utf8KindAt(state->text, state->length, index) : KindSingle;
     state->cachedPosition = static_cast<std::int32_t>(index);
-    state->cachedKind = static_cast<std::int16_t>(kind);
+    state->cachedKind = kind;
     return kind;
 }
 

@@ -68,6 +68,7 @@ struct Host::Impl {
     lix::RootRecord root{};
     lix::SessionEncodingInfo encodingInfo{};
     lix::SessionEncodingRecord encodingRecord{};
+    lix::EncodingObject encodingObject{};  // of UTF-8 sessions
     std::unique_ptr<Session> session;
 
     // The loaded module.

@@ -344,12 +344,15 @@ struct Services::Impl {
         return simpleUppercase(static_cast<char16_t>(unit));
     }
 
-    // This host offers no multibyte session encodings yet, so it makes no
-    // EncodingObject.
-    static void* makeEncodingObject(void** /*caseServices*/, const char16_t* /*name*/,
-                                    std::int64_t /*number*/, void** second) {
+    // The session encoding's object, asked for by the name "ZEL" and the
+    // number 3; null in a single-byte session.
+    static void* makeEncodingObject(void** caseServices, const char16_t* name,
+                                    std::int64_t number, void** second) {
         if (second != nullptr) *second = nullptr;
-        return nullptr;
+        const Impl& self = from<lix::CaseServicesWords>(caseServices);
+        if (name == nullptr || wideText(name, 0) != u"ZEL" || number != 3)
+            return nullptr;
+        return self.encodingObject;
     }
 
     // 8-bit text (ISO-8859-1) to UTF-16; a negative length means the text
@@ -379,6 +382,7 @@ struct Services::Impl {
     Record<lix::TranscodeServiceWords> transcodeService;
     Record<TaskRecordWords> task;
     Settings settings;
+    lix::EncodingObject* encodingObject = nullptr;
     std::uint32_t pendingFailure = 0;
     std::uint32_t issueStatus = 0;
     QueryState query;
@@ -411,6 +415,11 @@ std::optional<SettingValue> Services::get(std::string_view name) const {
 }
 
 void Services::failNextSettingsCall(std::uint32_t status) { impl_->pendingFailure = status; }
+
+void Services::setEncodingObject(lix::EncodingObject* object) {
+    impl_->encodingObject = object;
+    impl_->caseServices.words[lix::CaseServicesWord::EncodingObjectCache] = nullptr;
+}
 
 void Services::setMessageServicesPresent(bool present) {
     impl_->services.words[lix::HostServicesWord::MessageServices] =

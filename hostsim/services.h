@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "host/records.h"
 #include "hostsim/message_log.h"
 
 namespace hostsim {
@@ -45,6 +46,10 @@ public:
     // Makes the next qkNameValueGet or qkNameValueSet call fail with this
     // status and change nothing (0 clears it).
     void failNextSettingsCall(std::uint32_t status);
+
+    // The EncodingObject the case services' factory (word 123) makes for the
+    // session; null (the default) in single-byte sessions. Empties the cache word.
+    void setEncodingObject(lix::EncodingObject* object);
 
     // Without MessageServices the record's word 26 is null.
     void setMessageServicesPresent(bool present);

@@ -292,7 +292,8 @@ TEST(HostServices, SingleByteMultibyteAnswers) {
     auto position = service<lix::HostCallFn::MultibytePosition>(host, lix::HostCall::MultibytePosition);
     EXPECT_EQ(position(text, 5, 1, 269), 3);   // first name character
     EXPECT_EQ(position(text, 5, 1, 13), 1);    // first non-name character
-    EXPECT_EQ(position(text, 5, 0, 269), 4);   // backward from the end
+    EXPECT_EQ(position(text, 5, 0, 269), 0);   // start 0 finds nothing, as in single-byte searches
+    EXPECT_EQ(position(text, 5, -5, 269), 4);  // backward from the end
     EXPECT_EQ(position(text, 5, -2, 13), 2);
     EXPECT_EQ(position(text, 5, 6, 269), 0);
 

@@ -103,6 +103,18 @@ TEST(LixCommand, RngDrawsFromAFreshStream) {
     EXPECT_NE(fallback.output.find("0x8c7fe80b"), std::string::npos) << fallback.output;
 }
 
+// Quoted texts are UTF-8 in a UTF-8 session; positions come back in characters.
+TEST(LixCommand, Utf8Session) {
+    const LixRun run = lix("eval --encoding utf-8 \"FINDC('\xC3\xA9\xD0\xB6\xCF\x89', '\xCF\x89')\"");
+#if LIX_WITH_ICU
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(") = 3"), std::string::npos) << run.output;
+#else
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("UTF-8 not supported"), std::string::npos) << run.output;
+#endif
+}
+
 TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
     const char* cases[] = {
         "eval \"NOSUCH(1)\"",

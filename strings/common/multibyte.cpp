@@ -1,6 +1,8 @@
 #include "strings/common/multibyte.h"
 
-#include "host/arguments.h"
+#include <cstring>
+
+#include "host/encoding.h"
 #include "host/host.h"
 
 namespace lix {
@@ -18,12 +20,208 @@ EncodingObject* MultibyteEncodingFor(ArgumentBlock* block) noexcept {
         return nullptr;
     }
     std::int64_t characters = 0;
-    if (object->countCharacters(object, text.data, text.length, 0, &characters) != 0) return nullptr;
+    if (!host::countCharacters(object, text.data, text.length, &characters)) return nullptr;
     return characters < text.length ? object : nullptr;
 }
 
 EncodingObject* MultibyteEncodingForCall(ArgumentBlock* block) noexcept {
     return host::multibyteSession() ? MultibyteEncodingFor(block) : nullptr;
+}
+
+namespace {
+
+// The letters the reader knows, in order, and the slot of each.
+constexpr char ModifierLetters[] = "ABCDFGHIKLMNOPQSTUVWXER: ";
+constexpr int NoSlot = -1;
+constexpr int LetterSlots[] = {
+    ModifierSlot::A, ModifierSlot::Backward, ModifierSlot::C, ModifierSlot::D, ModifierSlot::F,
+    ModifierSlot::G, ModifierSlot::H,        ModifierSlot::I, ModifierSlot::K, ModifierSlot::L,
+    ModifierSlot::M, ModifierSlot::N,        ModifierSlot::O, ModifierSlot::P, ModifierSlot::Q,
+    ModifierSlot::S, ModifierSlot::T,        ModifierSlot::U, ModifierSlot::V, ModifierSlot::W,
+    ModifierSlot::X, ModifierSlot::E,        ModifierSlot::R, ModifierSlot::Colon, NoSlot,
+};
+static_assert(sizeof LetterSlots / sizeof LetterSlots[0] == sizeof ModifierLetters - 1);
+
+// Fixed lists of the class letters and of the membership rule.
+constexpr char NameStartList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+constexpr char NameList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
+constexpr char TabList[] = "\t";
+constexpr char PunctuationSymbols[] = "`+$=|<>^~";
+constexpr char DefaultDelimiterList[] = " !$%&()*+,-./;<^|";
+
+// Room for a short single-byte text in the session encoding: a character may
+// take several bytes.
+constexpr std::int64_t BytesPerCharacterRoom = 8;
+
+void ReadModifiers(EncodingObject* object, Text list, const char* functionName, const char* knownLetters,
+                   ModifierFlags& flags) noexcept {
+    std::uint8_t letters[sizeof ModifierLetters * BytesPerCharacterRoom];
+    std::int64_t lettersLength = 0;
+    if (host::encodeSingleByte(object, reinterpret_cast<const std::uint8_t*>(ModifierLetters),
+                               sizeof ModifierLetters - 1, letters, sizeof letters, &lettersLength) != 0) {
+        lettersLength = 0;
+    }
+    CharacterCursor cursor = CursorOver(list.data, list.length);
+    std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
+    for (; position != CursorExhausted; position = host::moveCursor(object, &cursor, 0, CursorForward)) {
+        CharacterCode c = 0;
+        if (!host::readCharacter(object, &cursor, &c)) break;
+        const CharacterCode upper = host::uppercase(object, c);
+        const std::int64_t index = host::listPosition(object, letters, lettersLength, upper);
+        const int slot = index >= 0 && index < static_cast<std::int64_t>(sizeof LetterSlots / sizeof LetterSlots[0])
+                             ? LetterSlots[index]
+                             : NoSlot;
+        if (index >= 0 && slot == NoSlot) continue;  // a blank
+        if (slot == NoSlot || std::strchr(knownLetters, ModifierLetters[index]) == nullptr) {
+            host::issueMessage(6, functionName, upper);
+            continue;
+        }
+        if (slot == ModifierSlot::L || slot == ModifierSlot::N) {
+            // The position in the list, as long as it fits the slot.
+            flags[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(position < 255 ? position : 255);
+        } else {
+            flags[static_cast<std::size_t>(slot)] = 1;
+        }
+    }
+}
+
+// The text of argument `number` (1-based; 0 or absent: empty), measured.
+MultibyteText Measure(EncodingObject* object, const Arguments& args, int number, bool trim) noexcept {
+    MultibyteText text;
+    if (number <= 0 || !args.present(number - 1)) return text;
+    const Text value = args.text(number - 1);
+    if (value.length <= 0) return text;
+    text.data = value.data;
+    text.bytes = text.untrimmedBytes = value.length;
+    if (!host::countCharacters(object, text.data, text.bytes, &text.characters)) text.characters = 0;
+    text.untrimmedCharacters = text.characters;
+    if (trim) {
+        text.characters = LastNonBlank(object, text, 1, text.characters);
+        text.bytes = EndOffset(object, text, text.characters);
+    }
+    return text;
+}
+
+}  // namespace
+
+void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
+                             LayoutKind kind, const char* functionName, const char* knownLetters,
+                             MultibyteArguments& out, ModifierFlags& flags) noexcept {
+    const Arguments args(block);
+    out = MultibyteArguments{};
+    flags.fill(0);
+    if (layout.modifiers > 0 && args.present(layout.modifiers - 1)) {
+        const Text list = args.text(layout.modifiers - 1);
+        if (list.length > 0 && !host::listAccepted(object, list.data, list.length)) {
+            ReadModifiers(object, list, functionName, knownLetters, flags);
+        }
+    }
+    const bool trim = flags[ModifierSlot::T] != 0;
+    out.text = Measure(object, args, layout.text, trim);
+    out.second = Measure(object, args, layout.second, trim);
+    out.list = Measure(object, args, layout.list, trim);
+    if (layout.list == 0) {
+        const int n = args.count();
+        if ((kind == LayoutKind::Count && n == 1) || (kind == LayoutKind::Find && (n == 2 || n == 3))) {
+            flags[ModifierSlot::DefaultDelimiters] = 1;
+        }
+    }
+    if (layout.start > 0 && args.present(layout.start - 1)) {
+        out.hasStart = true;
+        out.start = args.number(layout.start - 1);
+        if (out.start < 0) flags[ModifierSlot::Backward] = 1;
+    }
+}
+
+// ---------------------------------------------------------------- cursors
+
+bool CharacterCodeOf(EncodingObject* object, std::uint8_t c, CharacterCode* code) noexcept {
+    std::uint8_t encoded[BytesPerCharacterRoom];
+    std::int64_t length = 0;
+    if (host::encodeSingleByte(object, &c, 1, encoded, sizeof encoded, &length) != 0 || length <= 0) {
+        return false;
+    }
+    CharacterCursor cursor = CursorOver(encoded, length);
+    return host::moveCursor(object, &cursor, 1, CursorForward) == 1 &&
+           host::readCharacter(object, &cursor, code);
+}
+
+std::int64_t LastNonBlank(EncodingObject* object, const MultibyteText& text, std::int64_t first,
+                          std::int64_t last) noexcept {
+    CharacterCode blank = 0;
+    if (last < first || !CharacterCodeOf(object, ' ', &blank)) return last;
+    CharacterCursor cursor = CursorOver(text.data, text.untrimmedBytes);
+    if (host::moveCursor(object, &cursor, last, CursorForward) != last) return last;
+    while (last >= first) {
+        CharacterCode c = 0;
+        if (!host::readCharacter(object, &cursor, &c) || c != blank) break;
+        --last;
+        if (last < first || host::moveCursor(object, &cursor, 0, CursorBackward) == CursorExhausted) break;
+    }
+    return last;
+}
+
+std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::int64_t position) noexcept {
+    if (position <= 0) return 0;
+    CharacterCursor cursor = CursorOver(text.data, text.untrimmedBytes);
+    if (host::moveCursor(object, &cursor, position, CursorForward) != position) return text.untrimmedBytes;
+    return cursor.offset + cursor.width;
+}
+
+// ------------------------------------------------------------- membership
+
+void MultibyteSet::EncodedList::encode(EncodingObject* object, const char* text) noexcept {
+    if (host::encodeSingleByte(object, reinterpret_cast<const std::uint8_t*>(text),
+                               static_cast<std::int64_t>(std::strlen(text)), bytes.data(),
+                               static_cast<std::int64_t>(bytes.size()), &length) != 0) {
+        length = 0;
+    }
+}
+
+bool MultibyteSet::EncodedList::inList(EncodingObject* object, CharacterCode c) const noexcept {
+    return length > 0 && host::listPosition(object, bytes.data(), length, c) >= 0;
+}
+
+MultibyteSet::MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept
+    : object_(object), flags_(flags), list_(list) {
+    using namespace ModifierSlot;
+    if (flags[F] != 0) namesF_.encode(object, NameStartList);
+    if (flags[N] != 0) namesN_.encode(object, NameList);
+    if (flags[H] != 0) tab_.encode(object, TabList);
+    if (flags[P] != 0) symbols_.encode(object, PunctuationSymbols);
+    if (flags[DefaultDelimiters] != 0) delimiters_.encode(object, DefaultDelimiterList);
+}
+
+bool MultibyteSet::contains(CharacterCode c) const noexcept {
+    using namespace ModifierSlot;
+    EncodingObject* const o = object_;
+    const auto on = [&](int slot) { return flags_[static_cast<std::size_t>(slot)] != 0; };
+    if (list_.bytes > 0) {
+        if (host::listPosition(o, list_.data, list_.bytes, c) >= 0) return true;
+        if (on(I)) {
+            CharacterCode other = c;
+            if (host::isUppercase(o, c)) {
+                other = host::lowercase(o, c);
+            } else if (host::isLowercase(o, c)) {
+                other = host::uppercase(o, c);
+            }
+            if (other != c && host::listPosition(o, list_.data, list_.bytes, other) >= 0) return true;
+        }
+    }
+    if (on(U) && host::isUppercase(o, c)) return true;
+    if (on(L) && host::isLowercase(o, c)) return true;
+    if (on(A) && host::isAlphabetic(o, c)) return true;
+    if (on(C) && host::isControl(o, c)) return true;
+    if (on(D) && host::isDigit(o, c)) return true;
+    if (on(G) && host::isGraphic(o, c)) return true;
+    if (on(S) && host::isSpace(o, c)) return true;
+    if (on(W) && host::isPrintable(o, c)) return true;
+    if (on(X) && host::isHexDigit(o, c)) return true;
+    if (on(P) && (host::isPunctuation(o, c) || symbols_.inList(o, c))) return true;
+    if (on(F) && namesF_.inList(o, c)) return true;
+    if (on(N) && namesN_.inList(o, c)) return true;
+    if (on(H) && tab_.inList(o, c)) return true;
+    return on(DefaultDelimiters) && delimiters_.inList(o, c);
 }
 
 }  // namespace lix

@@ -1,8 +1,14 @@
-// The test that sends a call to the multibyte variant of a function: the
-// session uses a multibyte encoding and the first argument holds multibyte
-// characters of it.
+// The multibyte paths: the test that sends a call to them (the session uses a
+// multibyte encoding and the first argument holds multibyte characters), the
+// reader of their arguments and modifier letters, character cursors, and the
+// membership rule that stands in for the CharacterSet and the DelimiterTable.
+// Positions and lengths here are in characters unless they say bytes.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "host/arguments.h"
 #include "host/records.h"
 
 namespace lix {
@@ -13,5 +19,114 @@ EncodingObject* MultibyteEncodingFor(ArgumentBlock* block) noexcept;
 
 // MultibyteEncodingFor, asked only in a multibyte session.
 EncodingObject* MultibyteEncodingForCall(ArgumentBlock* block) noexcept;
+
+// ------------------------------------------------------------ modifier flags
+
+// One slot per modifier letter; a slot is 1 when its letter occurs, except
+// the L and N slots, which hold the letter's 1-based position in the list.
+namespace ModifierSlot {
+inline constexpr int A = 0, C = 1, D = 2, F = 3, G = 4, P = 5, S = 6, U = 7, L = 8, N = 9, W = 10;
+inline constexpr int Backward = 11;  // B, or a negative start position
+inline constexpr int H = 12, X = 13, E = 14, V = 15, K = 16, R = 17, I = 18, T = 19, O = 20, Q = 21;
+inline constexpr int DefaultDelimiters = 22;
+inline constexpr int M = 23;
+inline constexpr int Colon = 24;
+inline constexpr int LBeforeN = 25;  // layout kind 5, which no entry uses
+}  // namespace ModifierSlot
+using ModifierFlags = std::array<std::uint8_t, 26>;
+static_assert(sizeof(ModifierFlags) == 26);
+
+// For each role, the 1-based number of the argument that plays it; 0 for none.
+struct ArgumentLayout {
+    int text = 0;
+    int second = 0;     // substring or word
+    int modifiers = 0;
+    int start = 0;
+    int count = 0;
+    int list = 0;       // character list
+};
+
+// Layout kinds of the entries: 1 counts (COUNTW, COUNTC), 2 finds (FINDW, FIND, FINDC).
+enum class LayoutKind { Count = 1, Find = 2 };
+
+// A text argument of a multibyte call: its bytes and its length in
+// characters, both without trailing blanks when modifier T is given.
+struct MultibyteText {
+    const std::uint8_t* data = nullptr;
+    std::int64_t bytes = 0;
+    std::int64_t characters = 0;
+    std::int64_t untrimmedBytes = 0;
+    std::int64_t untrimmedCharacters = 0;
+};
+
+// What the reader makes of a call besides its modifier flags.
+struct MultibyteArguments {
+    MultibyteText text, second, list;
+    bool hasStart = false;  // a start position argument with a value
+    double start = 0;
+};
+
+// Reads a multibyte call: clears `flags` and `out`; reads the modifier list
+// (unless the EncodingObject's list test passes it over), each character by
+// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " that is in
+// `knownLetters` sets its slot, a blank nothing, and any other character
+// issues message 6 (functionName, the character) and is otherwise ignored.
+// Then measures each text the layout names, trimmed with T; sets the
+// default-delimiter slot when the call names no list and has one argument
+// (kind 1) or two or three (kind 2); and takes the start position, a
+// negative one setting the backward slot.
+void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
+                             LayoutKind kind, const char* functionName, const char* knownLetters,
+                             MultibyteArguments& out, ModifierFlags& flags) noexcept;
+
+// -------------------------------------------------------------- cursors
+
+// A character cursor over bytes [0, length) of a text.
+inline CharacterCursor CursorOver(const std::uint8_t* data, std::int64_t length) noexcept {
+    return {data, length, 0, 0, 0, 0};
+}
+inline CharacterCursor CursorOver(const MultibyteText& text) noexcept {
+    return CursorOver(text.data, text.bytes);
+}
+
+// The code of one single-byte character in the session encoding; false when
+// the object cannot give it.
+bool CharacterCodeOf(EncodingObject* object, std::uint8_t c, CharacterCode* code) noexcept;
+
+// Over the whole (untrimmed) text: the last character of [first, last] that
+// is not a blank, or first - 1 when all are blanks.
+std::int64_t LastNonBlank(EncodingObject* object, const MultibyteText& text, std::int64_t first,
+                          std::int64_t last) noexcept;
+
+// The byte offset just after character `position` (1-based) of the whole
+// text, 0 for position 0.
+std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::int64_t position) noexcept;
+
+// ------------------------------------------------------------ membership
+
+// The multibyte membership rule: a character is a member when it is in the
+// character list (with I, also by its other case), or has a class a modifier
+// letter names (U, L, A, C, D, G, S, W, X, P with the nine symbols
+// "`+$=|<>^~"), or is in the fixed list of F, N or H, or, with the default
+// delimiters slot, is one of them. Inversion is the caller's.
+class MultibyteSet {
+public:
+    MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept;
+    bool contains(CharacterCode c) const noexcept;
+
+private:
+    // A fixed list converted to the session encoding.
+    struct EncodedList {
+        std::array<std::uint8_t, 256> bytes{};
+        std::int64_t length = 0;
+        bool inList(EncodingObject* object, CharacterCode c) const noexcept;
+        void encode(EncodingObject* object, const char* text) noexcept;
+    };
+
+    EncodingObject* object_;
+    const ModifierFlags& flags_;
+    MultibyteText list_;
+    EncodedList namesF_, namesN_, tab_, symbols_, delimiters_;
+};
 
 }  // namespace lix

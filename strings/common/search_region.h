@@ -31,24 +31,42 @@ inline SearchRegion WholeString(Text text) noexcept {
 
 enum class StartOutcome { Search, NotFound, Missing };
 
-// The region a start position x selects (FIND, FINDC, FINDLEV):
+// The positions a start position x selects, over a string of `length`
+// characters (bytes, or characters of a multibyte text) (FIND, FINDC, FINDLEV):
 //   x > 0: from position max(1, x truncated) to the end, forward; nothing when
 //          x is beyond the string;
-//   x <= 0: backward over the first t = -x truncated bytes, or the whole
-//          string when x < -length (so 0 and (-1, 0] give an empty region).
-inline StartOutcome RegionFromStart(Text text, double x, SearchRegion& region) noexcept {
+//   x <= 0: backward over the first t = -x truncated positions, or the whole
+//          string when x < -length (so 0 and (-1, 0] give an empty range).
+struct PositionRange {
+    std::int64_t first = 1;  // 1-based
+    std::int64_t count = 0;
+    bool backward = false;
+};
+
+template <typename Length>
+inline StartOutcome RangeFromStart(Length length, double x, PositionRange& range) noexcept {
     if (host::isMissing(x)) return StartOutcome::Missing;
-    const std::int32_t length = text.length > 0 ? text.length : 0;
+    if (length < 0) length = 0;
     if (x > 0) {
         if (x > static_cast<double>(length)) return StartOutcome::NotFound;
-        std::int32_t p = static_cast<std::int32_t>(x);
+        Length p = static_cast<Length>(x);
         if (p < 1) p = 1;
-        region = {text.data + (p - 1), length - (p - 1), p, false};
+        range = {p, length - (p - 1), false};
         return StartOutcome::Search;
     }
     // -x <= length here, so the truncation fits.
-    const std::int32_t t = x < -static_cast<double>(length) ? length : static_cast<std::int32_t>(-x);
-    region = {text.data, t, 1, true};
+    const Length t = x < -static_cast<double>(length) ? length : static_cast<Length>(-x);
+    range = {1, t, true};
+    return StartOutcome::Search;
+}
+
+// The region of a byte string that a start position x selects (above).
+inline StartOutcome RegionFromStart(Text text, double x, SearchRegion& region) noexcept {
+    PositionRange range;
+    const StartOutcome outcome = RangeFromStart(text.length, x, range);
+    if (outcome != StartOutcome::Search) return outcome;
+    const auto first = static_cast<std::int32_t>(range.first);
+    region = {text.data + (first - 1), static_cast<std::int32_t>(range.count), first, range.backward};
     return StartOutcome::Search;
 }
 

@@ -4,6 +4,7 @@
 #include "strings/common/character_set.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/trimmed_length.h"
+#include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
 #include "strings/search/site_cache.h"
 
@@ -19,10 +20,7 @@ std::uint32_t Counted(double* result, std::int64_t count) noexcept {
 }  // namespace
 
 std::uint32_t COUNTC(ArgumentBlock* block, double* result) noexcept {
-    if (MultibyteEncodingForCall(block) != nullptr) {
-        // The multibyte variant takes the call here once it is built; until
-        // then the text is counted byte by byte.
-    }
+    if (EncodingObject* object = MultibyteEncodingForCall(block)) return CountCMultibyte(block, result, object);
     const Arguments args(block);
     Text string = args.text(0);
     if (string.length <= 0) return Counted(result, 0);

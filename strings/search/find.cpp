@@ -8,6 +8,7 @@
 #include "strings/common/multibyte.h"
 #include "strings/common/search_region.h"
 #include "strings/common/trimmed_length.h"
+#include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
 #include "strings/search/site_cache.h"
 #include "strings/search/substring.h"
@@ -54,10 +55,7 @@ std::uint32_t FindCTwoArguments(const Arguments& args, double* result) noexcept 
 }  // namespace
 
 std::uint32_t FIND(ArgumentBlock* block, double* result) noexcept {
-    if (MultibyteEncodingForCall(block) != nullptr) {
-        // The multibyte variant takes the call here once it is built; until
-        // then the text is searched byte by byte.
-    }
+    if (EncodingObject* object = MultibyteEncodingForCall(block)) return FindMultibyte(block, result, object);
     const Arguments args(block);
     const Text string = args.text(0);
     Text substring = args.text(1);
@@ -105,10 +103,7 @@ std::uint32_t FIND(ArgumentBlock* block, double* result) noexcept {
 }
 
 std::uint32_t FINDC(ArgumentBlock* block, double* result) noexcept {
-    if (MultibyteEncodingForCall(block) != nullptr) {
-        // The multibyte variant takes the call here once it is built; until
-        // then the text is searched byte by byte.
-    }
+    if (EncodingObject* object = MultibyteEncodingForCall(block)) return FindCMultibyte(block, result, object);
     const Arguments args(block);
     // The shortcut gives the general answer only while no set is cached here.
     if (args.count() == 2 && SiteCache<CachedFindSet>(block) == nullptr) {

@@ -60,7 +60,7 @@ std::uint32_t SearchNameClass(ArgumentBlock* block, double* result,
     if (host::multibyteSession()) {
         const SessionEncodingInfo* session = host::sessionEncoding();
         const bool encoded = args.present(0) && args.isEncoded(0);
-        if (encoded || session->kind == EncodingKindHighBit) {
+        if (encoded || session->kind == SessionKindHostPositions) {
             // The host knows the session encoding's characters: it answers the whole question.
             const std::int64_t mode = search.classCode + (search.member ? SeekMember : 0) +
                                       (encoded ? ArgumentEncoded : 0);

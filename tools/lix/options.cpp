@@ -76,8 +76,7 @@ bool parseOptions(int argc, char** argv, int first, Options& options, std::strin
             if (v == "latin1") {
                 options.encoding = hostsim::Encoding::Latin1;
             } else if (v == "utf-8") {
-                error = "--encoding utf-8 is not supported yet";
-                return false;
+                options.encoding = hostsim::Encoding::Utf8;
             } else {
                 error = "unknown encoding " + v + " (latin1 or utf-8)";
                 return false;

@@ -1,0 +1,145 @@
+#include "strings/search/multibyte_search.h"
+
+#include "host/arguments.h"
+#include "host/encoding.h"
+#include "host/host.h"
+#include "strings/common/multibyte.h"
+#include "strings/common/search_region.h"
+
+namespace lix {
+
+namespace {
+
+std::uint32_t Found(double* result, std::int64_t position) noexcept {
+    *result = static_cast<double>(position);
+    return StatusOk;
+}
+
+std::uint32_t Missing(double* result) noexcept {
+    *result = host::missingValue();
+    return StatusMissingResult;
+}
+
+// The layout of FIND and FINDC: the text, the second text or list, then the
+// optional modifier list and start position sorted by kind.
+ArgumentLayout FindLayout(const OptionalArguments& optional, bool secondIsList) noexcept {
+    ArgumentLayout layout;
+    layout.text = 1;
+    (secondIsList ? layout.list : layout.second) = 2;
+    layout.modifiers = optional.modifiers + 1;
+    layout.start = optional.start + 1;
+    return layout;
+}
+
+// The characters [first, last] a start position selects, or why there are none.
+struct CharacterRegion {
+    std::int64_t first = 1;
+    std::int64_t last = 0;
+    bool backward = false;
+};
+
+StartOutcome ChooseRegion(const MultibyteArguments& in, CharacterRegion& region) noexcept {
+    PositionRange range{1, in.text.untrimmedCharacters, false};
+    if (in.hasStart) {
+        const StartOutcome outcome = RangeFromStart(in.text.untrimmedCharacters, in.start, range);
+        if (outcome != StartOutcome::Search) return outcome;
+    }
+    region = {range.first, range.first + range.count - 1, range.backward};
+    return StartOutcome::Search;
+}
+
+// The first position in [first, last], from either end, where found(cursor) holds; 0 for none.
+template <typename Found>
+std::int64_t ScanCharacters(EncodingObject* object, CharacterCursor& cursor, std::int64_t first,
+                            std::int64_t last, bool backward, Found found) noexcept {
+    if (last < first) return 0;
+    const std::int64_t direction = backward ? CursorBackward : CursorForward;
+    std::int64_t position = host::moveCursor(object, &cursor, backward ? last : first, CursorForward);
+    while (position != CursorExhausted && position >= first && position <= last) {
+        if (found(cursor)) return position;
+        position = host::moveCursor(object, &cursor, 0, direction);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
+    if (object == nullptr) return StatusInvalidArgument;
+    const Arguments args(block);
+    OptionalArguments optional;
+    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
+        return Missing(result);
+    }
+    MultibyteArguments in;
+    ModifierFlags flags;
+    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", "IT", in,
+                            flags);
+    CharacterRegion region;
+    if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
+    if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
+    const std::int64_t m = in.second.characters;
+    if (m <= 0 || region.last - region.first + 1 < m) return Found(result, 0);
+
+    // A hit lies wholly inside the region: the cursor reads nothing past its last character.
+    CharacterCursor cursor = CursorOver(in.text.data, EndOffset(object, in.text, region.last));
+    const bool ignoreCase = flags[ModifierSlot::I] != 0;
+    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, region.backward,
+                                        [&](const CharacterCursor& at) {
+                                            return host::matchesAtCursor(object, &at, in.second.data,
+                                                                         in.second.bytes, ignoreCase);
+                                        }));
+}
+
+std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
+    if (object == nullptr) return StatusInvalidArgument;
+    const Arguments args(block);
+    OptionalArguments optional;
+    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
+        return Missing(result);
+    }
+    MultibyteArguments in;
+    ModifierFlags flags;
+    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC",
+                            "ABCDFGHIKLNOPSTUVWX", in, flags);
+    CharacterRegion region;
+    if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
+    if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
+
+    const MultibyteSet set(object, flags, in.list);
+    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
+    const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
+    CharacterCursor cursor = CursorOver(in.text.data, in.text.bytes);
+    return Found(result, ScanCharacters(object, cursor, region.first, region.last, backward,
+                                        [&](const CharacterCursor& at) {
+                                            CharacterCode c = 0;
+                                            if (!host::readCharacter(object, &at, &c)) return false;
+                                            return set.contains(c) != invert;
+                                        }));
+}
+
+std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
+    if (object == nullptr) return StatusInvalidArgument;
+    const Arguments args(block);
+    ArgumentLayout layout;
+    layout.text = 1;
+    layout.list = 2;
+    if (args.count() > 2 && args.present(2)) layout.modifiers = 3;
+    MultibyteArguments in;
+    ModifierFlags flags;
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", "ACDFGHILNOPSTUVWX", in, flags);
+    const MultibyteSet set(object, flags, in.list);
+    const bool invert = flags[ModifierSlot::V] != 0;
+    std::int64_t count = 0;
+    CharacterCursor cursor = CursorOver(in.text);
+    ScanCharacters(object, cursor, 1, in.text.characters, false, [&](const CharacterCursor& at) {
+        CharacterCode c = 0;
+        if (host::readCharacter(object, &at, &c) && set.contains(c) != invert) ++count;
+        return false;
+    });
+    return Found(result, count);
+}
+
+}  // namespace lix

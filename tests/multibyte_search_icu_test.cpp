@@ -1,0 +1,447 @@
+// FIND, FINDC, COUNTC and the name-class searches in UTF-8 sessions:
+// positions and counts in characters, the character classes of the session
+// encoding, and text that is not well-formed UTF-8.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "hostsim/utf8.h"
+
+namespace {
+
+using hostsim::CallResult;
+using hostsim::Host;
+using hostsim::IssuedMessage;
+using hostsim::Value;
+
+const hostsim::LoadedModule& loaded() {
+    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
+    return module;
+}
+
+Value T(const std::string& s) { return Value::text(s); }
+Value N(double x) { return Value::num(x); }
+// A text without the session-encoding bit (kind 0x02 only).
+Value Plain(const std::string& s) {
+    Value v = Value::text(s);
+    v.encoded = false;
+    return v;
+}
+
+std::string show(const std::vector<Value>& args) {
+    std::string s;
+    for (const Value& v : args) {
+        if (v.kind == Value::Kind::Number) s += std::to_string(v.number) + " ";
+        else if (v.kind == Value::Kind::Text) s += "'" + v.bytes + "' ";
+        else s += ". ";
+    }
+    return s;
+}
+
+hostsim::HostConfig utf8Session(std::optional<std::int32_t> kind = std::nullopt) {
+    hostsim::HostConfig config;
+    config.encoding = hostsim::Encoding::Utf8;
+    config.encodingKind = kind;
+    return config;
+}
+
+struct Case {
+    const char* function;
+    std::vector<Value> args;
+    double expected;
+};
+
+class Multibyte : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(loaded().ok()) << loaded().error; }
+    void TearDown() override {
+        for (Host* h : {&host, &latin1, &counting}) EXPECT_TRUE(h->guardViolations().empty());
+    }
+
+    // The module keeps one host's vector: attaching points it at `h`.
+    CallResult call(Host& h, const char* function, const std::vector<Value>& args) {
+        if (attached_ != &h) {
+            EXPECT_TRUE(h.attach(loaded())) << h.error();
+            attached_ = &h;
+        }
+        return h.call(function, args);
+    }
+
+    // Each call must succeed with its answer and issue no message.
+    void expectResults(Host& h, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const CallResult r = call(h, c.function, c.args);
+            EXPECT_TRUE(r.error.empty()) << r.error;
+            EXPECT_EQ(r.status, lix::StatusOk) << c.function << " " << show(c.args);
+            EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << " " << show(c.args);
+            EXPECT_TRUE(r.messages.empty()) << c.function << " " << show(c.args) << r.messages[0].text;
+        }
+    }
+
+    Host host{utf8Session()};
+    Host latin1;
+    Host counting{utf8Session(3)};  // multibyte text found by counting characters
+
+private:
+    Host* attached_ = nullptr;
+};
+
+// The same calls over ASCII text answer alike in a single-byte and a UTF-8
+// session: status, result, marks and messages.
+TEST_F(Multibyte, AsciiTextGivesTheSingleByteAnswers) {
+    const std::vector<std::pair<const char*, std::vector<Value>>> calls = {
+        {"FIND", {T("This is"), T("is")}},
+        {"FIND", {T("This is"), T("is"), N(4)}},
+        {"FIND", {T("This is"), T("is"), N(-4)}},
+        {"FIND", {T("This is"), T("is"), N(-2)}},
+        {"FIND", {T("This is"), T("is"), N(0.5)}},
+        {"FIND", {T("This is"), T("is"), N(99)}},
+        {"FIND", {T("This is"), T("is"), Value::missing()}},
+        {"FIND", {T("abc"), T("B"), T("i")}},
+        {"FIND", {T("abc"), T("c  "), T("t")}},
+        {"FIND", {T("abc"), T("c"), T("q")}},
+        {"FIND", {T("abc"), T("b"), N(1), N(2)}},
+        {"FINDC", {T("a;b,c"), T(",;")}},
+        {"FINDC", {T("a;b,c"), T(",;"), T("b")}},
+        {"FINDC", {T("a;b,c"), T(",;"), T("k")}},
+        {"FINDC", {T("ab3c"), T(""), T("d")}},
+        {"FINDC", {T("ab3c"), T(""), T("e")}},
+        {"FINDC", {T("abab"), T("a"), N(-3)}},
+        {"FINDC", {T("abc"), T("b"), T("i"), T("t")}},
+        {"COUNTC", {T("Mississippi"), T("s")}},
+        {"COUNTC", {T("Mississippi"), T("S"), T("i")}},
+        {"COUNTC", {T("a b c"), T(""), T("sv")}},
+        {"COUNTC", {T("abc  "), T(""), T("vt")}},
+        {"COUNTC", {T("abc"), T("a"), T("b")}},
+        {"FindNameChar", {T("$$a1")}},
+        {"FindNonNameChar", {T("ab_9-x")}},
+        {"FindNameStartChar", {T("9abc")}},
+        {"FindNonNameStartChar", {T("_ab9")}},
+        {"FindNonNameChar", {T("a.b.c"), N(3)}},
+        {"FindNonNameChar", {T("a.b.c"), N(-3)}},
+        {"FindNonNameChar", {T("a.b.c"), N(-100)}},
+        {"FindNonNameChar", {T("a.b.c"), N(0)}},
+        {"FindNonNameChar", {T("a.b.c"), N(6)}},
+        {"FindNameChar", {T("a.b.c"), Value::missing()}},
+        {"FindNameChar", {T("")}},
+    };
+    for (const auto& [function, args] : calls) {
+        const CallResult single = call(latin1, function, args);
+        const CallResult multi = call(host, function, args);
+        const std::string what = std::string(function) + " " + show(args);
+        EXPECT_EQ(multi.status, single.status) << what;
+        EXPECT_EQ(multi.number.has_value(), single.number.has_value()) << what;
+        if (multi.number && single.number) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*multi.number), std::bit_cast<std::uint64_t>(*single.number))
+                << what << ": " << *multi.number << " against " << *single.number;
+        }
+        EXPECT_EQ(multi.marks, single.marks) << what;
+        ASSERT_EQ(multi.messages.size(), single.messages.size()) << what;
+        for (std::size_t k = 0; k < multi.messages.size(); ++k) {
+            EXPECT_EQ(multi.messages[k].number, single.messages[k].number) << what;
+            EXPECT_EQ(multi.messages[k].inserts, single.messages[k].inserts) << what;
+        }
+    }
+}
+
+TEST_F(Multibyte, FindCountsCharacters) {
+    const std::string t = "añob año";  // eight characters, ten bytes
+    expectResults(host, {
+        {"FIND", {T(t), T("año")}, 1},
+        {"FIND", {T(t), T("año"), N(2)}, 6},
+        {"FIND", {T(t), T("año"), N(6)}, 6},
+        {"FIND", {T(t), T("año"), N(7)}, 0},
+        {"FIND", {T(t), T("año"), N(9)}, 0},      // beyond the eight characters
+        {"FIND", {T(t), T("año"), N(0.5)}, 1},
+        {"FIND", {T(t), T("año"), N(0)}, 0},
+        {"FIND", {T(t), T("año"), N(-4)}, 1},     // rightmost hit in the first four characters
+        {"FIND", {T(t), T("año"), N(-2)}, 0},
+        {"FIND", {T(t), T("año"), N(-8)}, 6},
+        {"FIND", {T(t), T("año"), N(-100)}, 6},
+        {"FIND", {T(t), T("AÑO")}, 0},
+        {"FIND", {T(t), T("AÑO"), T("i")}, 1},
+        {"FIND", {T(t), T("AÑO"), T("i"), N(2)}, 6},
+        {"FIND", {T(t), T("AÑO"), N(2), T("I")}, 6},
+        {"FIND", {T("xÉTÉ"), T("été"), T("i")}, 2},
+        {"FIND", {T("ééé"), T("éé")}, 1},          // overlapping: first start
+        {"FIND", {T("ééé"), T("éé"), N(-3)}, 2},   // and last
+        {"FIND", {T("aé"), T("é  ")}, 0},
+        {"FIND", {T("aé"), T("é  "), T("t")}, 2},
+        {"FIND", {T("é b  "), T("b "), T("t")}, 3},  // the region's blanks go too
+        {"FIND", {T("é  x"), T("  "), T("t")}, 0},
+        {"FIND", {T("éé"), T("")}, 0},
+        {"FIND", {T("é"), T("éé")}, 0},
+        {"FIND", {T("a😀b😀"), T("😀"), N(-3)}, 2},
+        {"FIND", {T("é"), T("é"), Value::absent()}, 1},
+    });
+}
+
+TEST_F(Multibyte, FindCCountsCharacters) {
+    expectResults(host, {
+        {"FINDC", {T("éжω"), T("ω")}, 3},            // three two-byte characters
+        {"FINDC", {T("é;ж,c"), T(",;")}, 2},
+        {"FINDC", {T("é;ж,c"), T(",;"), T("b")}, 4},
+        {"FINDC", {T("é;ж,c"), T(",;"), T("k")}, 1},
+        {"FINDC", {T("éaéa"), T("a"), T("b")}, 4},
+        {"FINDC", {T("éaéa"), T("a"), N(-3)}, 2},
+        {"FINDC", {T("éaéa"), T("a"), N(-100)}, 4},
+        {"FINDC", {T("éaéa"), T("a"), N(3)}, 4},
+        {"FINDC", {T("éaéa"), T("a"), T("b"), N(2)}, 4},  // B from a positive start: the rightmost from there on
+        {"FINDC", {T("éaéa"), T("a"), N(2), T("b")}, 4},
+        {"FINDC", {T("éaéa"), T("a"), T("b"), N(4)}, 4},
+        {"FINDC", {T("éaéa"), T("é"), T("b"), N(3)}, 3},
+        {"FINDC", {T("éaéa"), T("a"), N(5)}, 0},
+        {"FINDC", {T("éaéa"), T("a"), N(0)}, 0},
+        {"FINDC", {T("xÉ"), T("é")}, 0},
+        {"FINDC", {T("xÉ"), T("é"), T("i")}, 2},
+        {"FINDC", {T("xé"), T("É"), T("i")}, 2},
+        {"FINDC", {T("éé1"), T("é"), T("k")}, 3},
+        {"FINDC", {T("éé1"), T("é"), T("v")}, 3},
+        {"FINDC", {T("é  "), T(" ")}, 2},
+        {"FINDC", {T("é  "), T(" "), T("t")}, 0},
+        {"FINDC", {T("éx"), T("x"), T("o")}, 2},
+        {"FINDC", {T("éжω"), T("")}, 0},
+        // Class letters answer for the session encoding's characters.
+        {"FINDC", {T("1·2ж"), T(""), T("a")}, 4},
+        {"FINDC", {T("x٣"), T(""), T("d")}, 2},     // an Arabic-Indic digit
+        {"FINDC", {T("ab¿"), T(""), T("p")}, 3},
+        {"FINDC", {T("é€+"), T(""), T("p")}, 3},    // one of the nine symbols P adds
+        {"FINDC", {T("éÉ"), T(""), T("u")}, 2},
+        {"FINDC", {T("Éé"), T(""), T("l")}, 2},
+        {"FINDC", {T("é　"), T(""), T("s")}, 2},   // the ideographic space
+        {"FINDC", {T("éFf"), T(""), T("x")}, 2},
+        {"FINDC", {T("  é"), T(""), T("g")}, 3},
+        {"FINDC", {T("\t\u0085é"), T(""), T("w")}, 3},
+        {"FINDC", {T("é\u0085"), T(""), T("c")}, 2},
+        {"FINDC", {T("é9_"), T(""), T("f")}, 3},
+        {"FINDC", {T("é9_"), T(""), T("n")}, 2},
+        {"FINDC", {T("é\tx"), T(""), T("h")}, 2},
+        {"FINDC", {T("é中x"), T(""), T("ak")}, 0},
+        {"FINDC", {T("é中1"), T(""), T("ak")}, 3},
+    });
+}
+
+TEST_F(Multibyte, CountCCountsCharacters) {
+    expectResults(host, {
+        {"COUNTC", {T("ñañaña"), T("ñ")}, 3},
+        {"COUNTC", {T("ñañaña"), T("Ñ")}, 0},
+        {"COUNTC", {T("ñañaña"), T("Ñ"), T("i")}, 3},
+        {"COUNTC", {T("éжω"), T(""), T("v")}, 3},    // n characters, n with an empty list and V
+        {"COUNTC", {T("éжω"), T("")}, 0},
+        {"COUNTC", {T("a b　c"), T(""), T("s")}, 2},
+        {"COUNTC", {T("a b　c"), T(""), T("sv")}, 3},
+        {"COUNTC", {T(" éé  "), T(""), T("vt")}, 3},
+        {"COUNTC", {T(" éé  "), T(" "), T("t")}, 0},  // T empties the list too
+        {"COUNTC", {T("é٣4"), T(""), T("d")}, 2},
+        {"COUNTC", {T("😀a😀"), T("😀")}, 2},
+        {"COUNTC", {T("ÀÉîõ"), T(""), T("u")}, 2},
+        {"COUNTC", {T("ÀÉîõ"), T(""), T("ul")}, 4},
+        {"COUNTC", {T("é"), Value::absent()}, 0},
+    });
+}
+
+// Letters a function does not know, and characters that are no letter at
+// all, are reported as in single-byte sessions and otherwise ignored.
+TEST_F(Multibyte, UnknownModifiers) {
+    struct Unknown {
+        const char* function;
+        std::vector<Value> args;
+        std::int64_t character;
+        double expected;
+    };
+    const Unknown cases[] = {
+        {"FIND", {T("éa"), T("a"), T("b")}, 'B', 2},
+        {"FIND", {T("éa"), T("a"), T("m")}, 'M', 2},
+        {"FINDC", {T("éa"), T("a"), T("e")}, 'E', 2},
+        {"FINDC", {T("éa"), T("a"), T(":")}, ':', 2},
+        {"COUNTC", {T("éa"), T("a"), T("k")}, 'K', 1},
+        {"COUNTC", {T("éa"), T("a"), T("B")}, 'B', 1},
+        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},  // reported by its upper case
+    };
+    for (const Unknown& c : cases) {
+        const CallResult r = call(host, c.function, c.args);
+        EXPECT_EQ(r.status, lix::StatusOk);
+        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << " " << show(c.args);
+        ASSERT_EQ(r.messages.size(), 1u) << c.function << " " << show(c.args);
+        const IssuedMessage& m = r.messages[0];
+        EXPECT_EQ(m.number, 6);
+        ASSERT_EQ(m.inserts.size(), 2u);
+        EXPECT_EQ(std::get<std::string>(m.inserts[0]), c.function);
+        EXPECT_EQ(std::get<std::int64_t>(m.inserts[1]), c.character);
+    }
+    EXPECT_NE(call(host, "COUNTC", {T("éa"), T("a"), T("ж")}).messages[0].text.find("U+0416"), std::string::npos);
+}
+
+TEST_F(Multibyte, ArgumentErrorsAsInSingleByteSessions) {
+    for (const char* function : {"FIND", "FINDC"}) {
+        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), N(1), N(2)},
+                                               std::vector<Value>{T("éb"), T("b"), T("i"), T("t")}}) {
+            const CallResult r = call(host, function, args);
+            EXPECT_EQ(r.status, lix::StatusInvalidArgument) << function;
+            EXPECT_EQ(r.marks, std::vector<int>{3}) << function;
+            EXPECT_FALSE(r.number.has_value());
+        }
+        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), Value::missing()},
+                                               std::vector<Value>{T("éb"), T("b"), T("i"), Value::missing()}}) {
+            const CallResult r = call(host, function, args);
+            EXPECT_EQ(r.status, lix::StatusMissingResult) << function;
+            ASSERT_TRUE(r.number.has_value());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*r.number), lix::MissingValueBits);
+        }
+    }
+}
+
+// A byte that begins no well-formed sequence is one character of its own,
+// never part of its neighbour.
+TEST_F(Multibyte, IllFormedText) {
+    expectResults(host, {
+        {"FIND", {T("\xC3\xA9\xA9"), T("\xA9")}, 2},
+        {"FIND", {T("\xF0\x9F\x98"), T("\x98")}, 3},
+        {"FIND", {T("\xF0\x9F\x98\x80"), T("\x98")}, 0},
+        {"FINDC", {T("\xE2\x82"), T("\x82")}, 2},
+        {"FINDC", {T("\xC3"), T("\xC3")}, 1},
+        {"FINDC", {T("é\xFF"), T(""), T("a")}, 1},
+        {"FINDC", {T("\xFF" "é"), T(""), T("ak")}, 1},
+        {"COUNTC", {T("a\x80\xC3"), T(""), T("v")}, 3},
+        {"COUNTC", {T("\xF0\x9F\x98\x80\xF0\x9F\x98"), T(""), T("v")}, 4},
+        {"COUNTC", {T("\xC0\x80\xC0\x80"), T("\x80")}, 2},
+        {"FindNameChar", {T("\xC3" "a")}, 2},
+        {"FindNonNameChar", {T("a\xE2\x82")}, 2},
+    });
+}
+
+// Positions from a plain reading of the characters, to compare the entries with.
+std::vector<char32_t> characters(const std::string& s) {
+    std::vector<char32_t> out;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    const auto n = static_cast<std::int64_t>(s.size());
+    for (std::int64_t offset = 0; offset < n;) {
+        const hostsim::utf8::Character c = hostsim::utf8::decode(p, n, offset);
+        out.push_back(c.code);
+        offset += c.width;
+    }
+    return out;
+}
+
+double referenceFind(const std::vector<char32_t>& text, const std::vector<char32_t>& word, double start) {
+    const auto n = static_cast<std::int64_t>(text.size());
+    const auto m = static_cast<std::int64_t>(word.size());
+    if (start > static_cast<double>(n)) return 0;
+    std::int64_t first = 1, last = n;
+    bool backward = false;
+    if (start > 0) {
+        first = std::max<std::int64_t>(1, static_cast<std::int64_t>(start));
+    } else {
+        backward = true;
+        last = start < -static_cast<double>(n) ? n : static_cast<std::int64_t>(-start);
+    }
+    std::int64_t hit = 0;
+    for (std::int64_t p = first; m > 0 && p + m - 1 <= last; ++p) {
+        if (std::equal(word.begin(), word.end(), text.begin() + (p - 1))) {
+            hit = p;
+            if (!backward) break;
+        }
+    }
+    return static_cast<double>(hit);
+}
+
+// Random bytes, well-formed or not: the entries agree with a plain reading of
+// the characters and nothing is read or written outside the arguments.
+TEST_F(Multibyte, RandomBytesAgreeWithAPlainReading) {
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"a", "b", " ", "é", "€", "😀", "\x80", "\xC3", "\xE2\x82", "\xF0\x9F",
+                                             "\xFF", "Z", "_", "9", "ж"};
+    const std::string letters = "abcdfghiklmnopqstuvwxer: ";
+    auto draw = [&](std::size_t most) {
+        std::string s;
+        for (std::size_t k = random() % (most + 1); k > 0; --k) s += pieces[random() % pieces.size()];
+        return s;
+    };
+    for (int round = 0; round < 600; ++round) {
+        const std::string text = draw(10);
+        const std::string word = draw(2);
+        const std::vector<char32_t> chars = characters(text);
+        const double start = static_cast<double>(static_cast<int>(random() % 25) - 12);
+        const std::string what = "'" + text + "' '" + word + "' " + std::to_string(start);
+
+        const CallResult find = call(host, "FIND", {T(text), T(word), N(start)});
+        EXPECT_EQ(find.status, lix::StatusOk) << what;
+        EXPECT_EQ(find.number.value_or(-1), referenceFind(chars, characters(word), start)) << what;
+
+        const std::vector<char32_t> listChars = characters(word);
+        double members = 0;
+        for (char32_t c : chars) members += std::find(listChars.begin(), listChars.end(), c) != listChars.end();
+        const CallResult count = call(host, "COUNTC", {T(text), T(word)});
+        EXPECT_EQ(count.number.value_or(-1), members) << what;
+
+        std::string modifiers;
+        for (std::size_t k = random() % 4; k > 0; --k) modifiers += letters[random() % letters.size()];
+        for (const char* function : {"FINDC", "COUNTC", "FIND"}) {
+            const CallResult r = call(host, function, {T(text), T(word), T(modifiers)});
+            EXPECT_EQ(r.status, lix::StatusOk) << function << " " << what << " " << modifiers;
+            EXPECT_GE(r.number.value_or(-1), 0) << function << " " << what << " " << modifiers;
+            EXPECT_LE(r.number.value_or(-1), static_cast<double>(chars.size())) << function << " " << what;
+        }
+        for (const char* function : {"FindNameChar", "FindNonNameStartChar"}) {
+            const CallResult r = call(host, function, {T(text), N(start)});
+            EXPECT_EQ(r.status, lix::StatusOk);
+            EXPECT_LE(r.number.value_or(-1), static_cast<double>(chars.size())) << function << " " << what;
+        }
+    }
+}
+
+// Encoded text goes to the host's position service and is answered in
+// characters; text without the encoding bit is answered in bytes, whether the
+// host answers whole (kind 20) or byte by byte with character kinds.
+TEST_F(Multibyte, NameClassSearches) {
+    const std::vector<Case> encoded = {
+        {"FindNameChar", {T("éé_a")}, 3},
+        {"FindNonNameChar", {T("ab_é")}, 4},
+        {"FindNameStartChar", {T("é9a")}, 3},
+        {"FindNonNameStartChar", {T("_aé")}, 3},
+        {"FindNonNameChar", {T("a.é.c"), N(3)}, 3},
+        {"FindNonNameChar", {T("a.é.c"), N(-2)}, 2},
+        {"FindNonNameChar", {T("a.é.c"), N(-100)}, 4},
+        {"FindNonNameChar", {T("aé.c"), N(-2)}, 2},
+        {"FindNameChar", {T("aé.c"), N(-3)}, 1},
+        {"FindNameChar", {T("a.é.c"), N(0)}, 0},
+        {"FindNameChar", {T("a.é.c"), N(6)}, 0},
+        {"FindNameChar", {T("a.é.c"), N(5)}, 5},
+        {"FindNameChar", {T("😀x"), Value::missing()}, 2},
+    };
+    const std::vector<Case> plain = {
+        {"FindNameChar", {Plain("éa")}, 3},
+        {"FindNonNameChar", {Plain("aé")}, 2},
+        {"FindNonNameChar", {Plain("a.é.c"), N(3)}, 3},
+        {"FindNonNameChar", {Plain("a.é.c"), N(-4)}, 4},
+        {"FindNameChar", {Plain("a.é.c"), N(-5)}, 1},
+        {"FindNameChar", {Plain("a.é.c"), N(6)}, 6},
+        {"FindNameStartChar", {Plain("€_"), N(-100)}, 4},
+        {"FindNonNameStartChar", {Plain("a€"), N(3)}, 3},
+    };
+    for (Host* h : {&host, &counting}) {
+        expectResults(*h, encoded);
+        expectResults(*h, plain);
+    }
+}
+
+// Kind 20 takes any text with a high bit for multibyte; the counting test
+// takes only text with fewer characters than bytes, so a stray byte alone
+// stays on the single-byte path and its tables.
+TEST_F(Multibyte, WhichTextTakesTheMultibytePath) {
+    expectResults(host, {{"COUNTC", {T("a\x80"), T(""), T("c")}, 0}, {"COUNTC", {T("éa"), T(""), T("a")}, 2}});
+    expectResults(counting, {{"COUNTC", {T("a\x80"), T(""), T("c")}, 1}, {"COUNTC", {T("éa"), T(""), T("a")}, 2}});
+    // Not in the session encoding: bytes, by the single-byte tables (0xC3 is a letter there).
+    expectResults(host, {{"COUNTC", {Plain("éa"), T(""), T("a")}, 2}});
+
+    auto** services = static_cast<void**>(host.vector()[lix::HostVectorWord::HostServices]);
+    auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
+    EXPECT_NE(cases[lix::CaseServicesWord::EncodingObjectCache], nullptr);  // kept after first use
+}
+
+}  // namespace
