@@ -94,6 +94,15 @@ TEST(LixCommand, ExpressionsFromAFile) {
     std::remove(path.c_str());
 }
 
+TEST(LixCommand, RngDrawsFromAFreshStream) {
+    EXPECT_EQ(lix("rng MT32 --seed 5489 --op next32 --count 3").output, "3499211612\n581869302\n3890346734\n");
+    EXPECT_EQ(lix("rng MT64 --seed 5489 --op next64 --skip 9999 --count 1").output, "9981545732273789042\n");
+    // An unknown method falls back to the default one and says so on the error stream.
+    const LixRun fallback = lix("rng NOSUCH --seed 5 --count 1");
+    EXPECT_EQ(fallback.status, 0);
+    EXPECT_NE(fallback.output.find("0x8c7fe80b"), std::string::npos) << fallback.output;
+}
+
 // Quoted texts are UTF-8 in a UTF-8 session; positions come back in characters.
 TEST(LixCommand, Utf8Session) {
     const LixRun run = lix("eval --encoding utf-8 \"FINDC('\xC3\xA9\xD0\xB6\xCF\x89', '\xCF\x89')\"");
@@ -104,15 +113,6 @@ TEST(LixCommand, Utf8Session) {
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("UTF-8 not supported"), std::string::npos) << run.output;
 #endif
-}
-
-TEST(LixCommand, RngDrawsFromAFreshStream) {
-    EXPECT_EQ(lix("rng MT32 --seed 5489 --op next32 --count 3").output, "3499211612\n581869302\n3890346734\n");
-    EXPECT_EQ(lix("rng MT64 --seed 5489 --op next64 --skip 9999 --count 1").output, "9981545732273789042\n");
-    // An unknown method falls back to the default one and says so on the error stream.
-    const LixRun fallback = lix("rng NOSUCH --seed 5 --count 1");
-    EXPECT_EQ(fallback.status, 0);
-    EXPECT_NE(fallback.output.find("0x8c7fe80b"), std::string::npos) << fallback.output;
 }
 
 TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
