@@ -96,7 +96,7 @@ CallResult Host::callDirect(int slot, const Value& argument, const ResultSpec& r
 }
 
 CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
-                      const ResultSpec& spec) {
+                      const ResultSpec& resultSpec) {
     Impl& h = *impl_;
     CallResult r;
     if (h.table == nullptr || !h.session) {
@@ -184,14 +184,14 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         resultPointer = number;
     } else if (targetIsResult) {
         buffer = values[target];
-        resultPointer = spec.nullResult ? nullptr : buffer;
+        resultPointer = resultSpec.nullResult ? nullptr : buffer;
     } else {
         buffer = static_cast<lix::CharacterValue*>(memory.allocate(sizeof(lix::CharacterValue), false));
-        buffer->maxLength = spec.maxLength;
-        if (spec.growable) {
+        buffer->maxLength = resultSpec.maxLength;
+        if (resultSpec.growable) {
             buffer->pool = memory.record();
             const std::int64_t initial =
-                spec.prepareWholeRoom && writesWholeRoom(slot) ? spec.maxLength : spec.initialAllocated;
+                resultSpec.prepareWholeRoom && writesWholeRoom(slot) ? resultSpec.maxLength : resultSpec.initialAllocated;
             if (initial > 0) {
                 buffer->data = static_cast<std::uint8_t*>(
                     memory.allocate(static_cast<std::uint64_t>(initial), false));
@@ -199,9 +199,9 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
             }
         } else {
             buffer->data = static_cast<std::uint8_t*>(
-                memory.allocate(static_cast<std::uint64_t>(spec.maxLength > 0 ? spec.maxLength : 0), false));
+                memory.allocate(static_cast<std::uint64_t>(resultSpec.maxLength > 0 ? resultSpec.maxLength : 0), false));
         }
-        resultPointer = spec.nullResult ? nullptr : buffer;
+        resultPointer = resultSpec.nullResult ? nullptr : buffer;
     }
 
     // The call.

@@ -18,7 +18,7 @@ struct Arguments {
 
 enum class Length { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -39,23 +39,23 @@ int readNumber(const char16_t*& p) {
 }
 
 // The narrow printf format for one numeric conversion.
-std::string narrowSpec(const Spec& spec, const char* length) {
+std::string narrowSpec(const Directive& directive, const char* length) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely on "." + string.
     std::string out = "%";
-    out += spec.flags;
-    if (spec.width >= 0) out += std::to_string(spec.width);
-    if (spec.precision >= 0) {
+    out += directive.flags;
+    if (directive.width >= 0) out += std::to_string(directive.width);
+    if (directive.precision >= 0) {
         out += '.';
-        out += std::to_string(spec.precision);
+        out += std::to_string(directive.precision);
     }
     out += length;
-    out += spec.conversion;
+    out += directive.conversion;
     return out;
 }
 
 template <class T>
-std::u16string formatNumber(const Spec& spec, const char* length, T value) {
-    const std::string format = narrowSpec(spec, length);
+std::u16string formatNumber(const Directive& directive, const char* length, T value) {
+    const std::string format = narrowSpec(directive, length);
     char small[128];
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -77,10 +77,10 @@ std::u16string formatNumber(const Spec& spec, const char* length, T value) {
     return widenLatin1(text);
 }
 
-std::u16string pad(std::u16string text, const Spec& spec) {
-    if (spec.width > 0 && text.size() < static_cast<std::size_t>(spec.width)) {
-        const std::size_t fill = static_cast<std::size_t>(spec.width) - text.size();
-        if (spec.flags.find('-') != std::string::npos)
+std::u16string pad(std::u16string text, const Directive& directive) {
+    if (directive.width > 0 && text.size() < static_cast<std::size_t>(directive.width)) {
+        const std::size_t fill = static_cast<std::size_t>(directive.width) - text.size();
+        if (directive.flags.find('-') != std::string::npos)
             text.append(fill, u' ');
         else
             text.insert(0, fill, u' ');
@@ -88,9 +88,9 @@ std::u16string pad(std::u16string text, const Spec& spec) {
     return text;
 }
 
-std::u16string signedValue(const Spec& spec, Arguments& args) {
+std::u16string signedValue(const Directive& directive, Arguments& args) {
     long long value = 0;
-    switch (spec.length) {
+    switch (directive.length) {
         case Length::Char: value = static_cast<signed char>(va_arg(args.list, int)); break;
         case Length::Short: value = static_cast<short>(va_arg(args.list, int)); break;
         case Length::Long: value = va_arg(args.list, long); break;
@@ -100,12 +100,12 @@ std::u16string signedValue(const Spec& spec, Arguments& args) {
         case Length::Diff: value = static_cast<long long>(va_arg(args.list, std::ptrdiff_t)); break;
         default: value = va_arg(args.list, int); break;
     }
-    return formatNumber(spec, "ll", value);
+    return formatNumber(directive, "ll", value);
 }
 
-std::u16string unsignedValue(const Spec& spec, Arguments& args) {
+std::u16string unsignedValue(const Directive& directive, Arguments& args) {
     unsigned long long value = 0;
-    switch (spec.length) {
+    switch (directive.length) {
         case Length::Char: value = static_cast<unsigned char>(va_arg(args.list, unsigned)); break;
         case Length::Short: value = static_cast<unsigned short>(va_arg(args.list, unsigned)); break;
         case Length::Long: value = va_arg(args.list, unsigned long); break;
@@ -117,14 +117,14 @@ std::u16string unsignedValue(const Spec& spec, Arguments& args) {
         case Length::Diff: value = static_cast<unsigned long long>(va_arg(args.list, std::size_t)); break;
         default: value = va_arg(args.list, unsigned); break;
     }
-    return formatNumber(spec, "ll", value);
+    return formatNumber(directive, "ll", value);
 }
 
-std::u16string text(const Spec& spec, Arguments& args) {
+std::u16string text(const Directive& directive, Arguments& args) {
     const std::size_t limit =
-        spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : std::u16string::npos;
+        directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : std::u16string::npos;
     std::u16string out;
-    if (spec.length == Length::Short || spec.length == Length::Char) {
+    if (directive.length == Length::Short || directive.length == Length::Char) {
         const char* bytes = va_arg(args.list, const char*);
         if (bytes == nullptr) bytes = "(null)";
         std::size_t n = 0;
@@ -137,15 +137,15 @@ std::u16string text(const Spec& spec, Arguments& args) {
         while (n < limit && units[n] != u'\0') ++n;
         out.assign(units, n);
     }
-    return pad(std::move(out), spec);
+    return pad(std::move(out), directive);
 }
 
-std::u16string character(const Spec& spec, Arguments& args) {
+std::u16string character(const Directive& directive, Arguments& args) {
     const int value = va_arg(args.list, int);
-    const char16_t unit = (spec.length == Length::Short || spec.length == Length::Char)
+    const char16_t unit = (directive.length == Length::Short || directive.length == Length::Char)
                               ? static_cast<char16_t>(static_cast<unsigned char>(value))
                               : static_cast<char16_t>(value);
-    return pad(std::u16string(1, unit), spec);
+    return pad(std::u16string(1, unit), directive);
 }
 
 }  // namespace
@@ -162,46 +162,46 @@ std::u16string formatWide(const char16_t* format, std::va_list list) {
             continue;
         }
         const char16_t* start = p++;
-        Spec spec;
+        Directive directive;
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
-            spec.flags.push_back(static_cast<char>(*p++));
+            directive.flags.push_back(static_cast<char>(*p++));
         if (*p == u'*') {
             ++p;
-            spec.width = va_arg(args.list, int);
-            if (spec.width < 0) {
+            directive.width = va_arg(args.list, int);
+            if (directive.width < 0) {
                 // A negative width from the arguments means left-justified.
-                spec.flags.push_back('-');
-                spec.width = spec.width == std::numeric_limits<int>::min() ? 0 : -spec.width;
+                directive.flags.push_back('-');
+                directive.width = directive.width == std::numeric_limits<int>::min() ? 0 : -directive.width;
             }
         } else if (isDigit(*p)) {
-            spec.width = readNumber(p);
+            directive.width = readNumber(p);
         }
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
                 ++p;
-                spec.precision = va_arg(args.list, int);
-                if (spec.precision < 0) spec.precision = -1;  // as if none were given
+                directive.precision = va_arg(args.list, int);
+                if (directive.precision < 0) directive.precision = -1;  // as if none were given
             } else {
-                spec.precision = readNumber(p);
+                directive.precision = readNumber(p);
             }
         }
         if (*p == u'h') {
             ++p;
-            spec.length = Length::Short;
+            directive.length = Length::Short;
             if (*p == u'h') {
                 ++p;
-                spec.length = Length::Char;
+                directive.length = Length::Char;
             }
         } else if (*p == u'l') {
             ++p;
-            spec.length = Length::Long;
+            directive.length = Length::Long;
             if (*p == u'l') {
                 ++p;
-                spec.length = Length::LongLong;
+                directive.length = Length::LongLong;
             }
         } else if (*p == u'j' || *p == u'z' || *p == u't' || *p == u'L') {
-            spec.length = *p == u'j'   ? Length::Max
+            directive.length = *p == u'j'   ? Length::Max
                           : *p == u'z' ? Length::Size
                           : *p == u't' ? Length::Diff
                                        : Length::LongDouble;
@@ -213,27 +213,27 @@ std::u16string formatWide(const char16_t* format, std::va_list list) {
             break;
         }
         ++p;
-        spec.conversion = static_cast<char>(conversion);
+        directive.conversion = static_cast<char>(conversion);
         switch (conversion) {
             case u'd':
-            case u'i': out += signedValue(spec, args); break;
+            case u'i': out += signedValue(directive, args); break;
             case u'u':
             case u'o':
             case u'x':
-            case u'X': out += unsignedValue(spec, args); break;
+            case u'X': out += unsignedValue(directive, args); break;
             case u'e': case u'E': case u'f': case u'F':
             case u'g': case u'G': case u'a': case u'A':
-                if (spec.length == Length::LongDouble)
-                    out += formatNumber(spec, "L", va_arg(args.list, long double));
+                if (directive.length == Length::LongDouble)
+                    out += formatNumber(directive, "L", va_arg(args.list, long double));
                 else
-                    out += formatNumber(spec, "", va_arg(args.list, double));
+                    out += formatNumber(directive, "", va_arg(args.list, double));
                 break;
             case u's':
-            case u'S': out += text(spec, args); break;
+            case u'S': out += text(directive, args); break;
             case u'c':
-            case u'C': out += character(spec, args); break;
+            case u'C': out += character(directive, args); break;
             case u'p': {
-                Spec pointer = spec;
+                Directive pointer = directive;
                 pointer.precision = -1;
                 out += formatNumber(pointer, "", va_arg(args.list, void*));
                 break;

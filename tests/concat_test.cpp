@@ -32,10 +32,10 @@ Value field(std::string_view s, std::int64_t maxLength) {
 }
 
 ResultSpec fixedResult(std::int64_t maxLength) {
-    ResultSpec spec;
-    spec.maxLength = maxLength;
-    spec.growable = false;
-    return spec;
+    ResultSpec resultSpec;
+    resultSpec.maxLength = maxLength;
+    resultSpec.growable = false;
+    return resultSpec;
 }
 
 // The inserts of a cut warning: name, total, capacity.
@@ -126,10 +126,10 @@ TEST_F(Concat, LongNumericPiecesAreNeverCutWhenTheyFit) {
 }
 
 TEST_F(Concat, GrowsAGrowableResultInOneStep) {
-    ResultSpec spec;
-    spec.maxLength = 5000;
+    ResultSpec resultSpec;
+    resultSpec.maxLength = 5000;
     const std::string piece(1500, 'a');
-    const CallResult r = call("CATS", {T(piece), T(piece)}, spec);
+    const CallResult r = call("CATS", {T(piece), T(piece)}, resultSpec);
     EXPECT_EQ(r.status, lix::StatusOk);
     EXPECT_EQ(r.text, piece + piece);
     EXPECT_EQ(r.resultAllocated, 3072);
@@ -174,9 +174,9 @@ TEST_F(Concat, TruncationWritesWhatFitsAndMarksTheFirstCutArgument) {
 }
 
 TEST_F(Concat, CapacityIsAllocatedForAGrowableResult) {
-    ResultSpec spec;
-    spec.maxLength = 4;
-    const CallResult r = call("CATS", {T("ab"), T("cd"), T("e")}, spec);
+    ResultSpec resultSpec;
+    resultSpec.maxLength = 4;
+    const CallResult r = call("CATS", {T("ab"), T("cd"), T("e")}, resultSpec);
     EXPECT_EQ(r.text, "abcd");
     EXPECT_EQ(r.marks, std::vector<int>{2});
     ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28});
@@ -243,9 +243,9 @@ TEST_F(Concat, CallFormAppendsToTheTarget) {
 TEST_F(Concat, CallFormWithoutAResultPointer) {
     CallSite site;
     site.form = lix::Form::Call;
-    ResultSpec spec;
-    spec.nullResult = true;
-    const CallResult r = host.call("CATX", {T("-"), field(" a ", 10), T("b")}, &site, spec);
+    ResultSpec resultSpec;
+    resultSpec.nullResult = true;
+    const CallResult r = host.call("CATX", {T("-"), field(" a ", 10), T("b")}, &site, resultSpec);
     EXPECT_EQ(r.status, lix::StatusOk);
     EXPECT_EQ(r.arguments[1].bytes, "a-b");
 }

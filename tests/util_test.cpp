@@ -28,17 +28,17 @@ Value T(std::string_view s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
 
 ResultSpec resultOf(std::int64_t maxLength, bool growable = true) {
-    ResultSpec spec;
-    spec.maxLength = maxLength;
-    spec.growable = growable;
-    return spec;
+    ResultSpec resultSpec;
+    resultSpec.maxLength = maxLength;
+    resultSpec.growable = growable;
+    return resultSpec;
 }
 
 // A growable result whose block is still empty, as a host may hand any entry.
 ResultSpec emptyGrowable(std::int64_t maxLength) {
-    ResultSpec spec = resultOf(maxLength);
-    spec.prepareWholeRoom = false;
-    return spec;
+    ResultSpec resultSpec = resultOf(maxLength);
+    resultSpec.prepareWholeRoom = false;
+    return resultSpec;
 }
 
 // Every kind of result an entry may be handed: prepared by the host, growable
@@ -72,9 +72,9 @@ TEST_F(Util, CharAtPosition) {
         {N(2), "b"}, {N(2.9), "b"}, {N(1), "a"}, {N(3), "c"}, {N(0.5), " "}, {N(4), " "}, {N(-7), " "},
         {N(1e300), " "},
     };
-    for (const ResultSpec& spec : resultKinds) {
+    for (const ResultSpec& resultSpec : resultKinds) {
         for (const Case& c : cases) {
-            const CallResult r = call("CharAtPosition", {T("abc"), c.position}, spec);
+            const CallResult r = call("CharAtPosition", {T("abc"), c.position}, resultSpec);
             EXPECT_EQ(r.status, lix::StatusOk) << c.position.number;
             EXPECT_EQ(r.text, c.expected) << c.position.number;
         }
@@ -89,9 +89,9 @@ TEST_F(Util, CharAtPosition) {
 }
 
 TEST_F(Util, FirstChar) {
-    for (const ResultSpec& spec : resultKinds) {
-        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T("xyz"), spec).text, "x");
-        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T(""), spec).text, " ");
+    for (const ResultSpec& resultSpec : resultKinds) {
+        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T("xyz"), resultSpec).text, "x");
+        EXPECT_EQ(host.callDirect(lix::Slot::FirstChar, T(""), resultSpec).text, " ");
     }
     const CallResult noRoom = host.callDirect(lix::Slot::FirstChar, T("xyz"), resultOf(0));
     EXPECT_EQ(noRoom.status, lix::StatusOk);
@@ -152,10 +152,10 @@ TEST_F(Util, SubpadPositionsAndPadding) {
         {"", 1, {}, ""},
         {"", 0, {}, " "},
     };
-    for (const ResultSpec& spec : resultKinds) for (const Case& c : cases) {
+    for (const ResultSpec& resultSpec : resultKinds) for (const Case& c : cases) {
         std::vector<Value> args{T(c.text), N(c.position)};
         if (c.length) args.push_back(N(*c.length));
-        const CallResult r = call("SUBPAD", args, spec);
+        const CallResult r = call("SUBPAD", args, resultSpec);
         const std::string label = c.text + " at " + std::to_string(c.position) +
                                   (c.length ? " for " + std::to_string(*c.length) : "");
         EXPECT_EQ(r.status, lix::StatusOk) << label;
@@ -245,8 +245,8 @@ TEST_F(Util, NameLiteralQuotesWhatIsNotAName) {
         {"1abc", "\"1abc\"N"},
         {" ab", "\" ab\"N"},
     };
-    for (const ResultSpec& spec : resultKinds) for (const Case& c : cases) {
-        const CallResult r = host.callDirect(lix::Slot::NameLiteral, T(c.text), spec);
+    for (const ResultSpec& resultSpec : resultKinds) for (const Case& c : cases) {
+        const CallResult r = host.callDirect(lix::Slot::NameLiteral, T(c.text), resultSpec);
         EXPECT_EQ(r.status, lix::StatusOk) << c.text;
         EXPECT_EQ(r.text, c.expected) << c.text;
     }

@@ -238,8 +238,8 @@ int runEval(const Options& options) {
         return ExitFailure;
     }
 
-    hostsim::ResultSpec spec;
-    spec.maxLength = options.resultLength;
+    hostsim::ResultSpec resultSpec;
+    resultSpec.maxLength = options.resultLength;
     std::map<std::string, hostsim::CallSite> sites;
     int exitStatus = 0;
     for (const Expression& e : expressions) {
@@ -256,7 +256,7 @@ int runEval(const Options& options) {
             site->form = options.form;
         }
         const std::size_t faultsBefore = host->guardViolations().size();
-        Outcome o{&e, host->call(e.name, e.args, site, spec), {}, options.form != lix::Form::Function};
+        Outcome o{&e, host->call(e.name, e.args, site, resultSpec), {}, options.form != lix::Form::Function};
         const std::vector<std::string> faults = host->guardViolations();
         o.faults.assign(faults.begin() + static_cast<std::ptrdiff_t>(faultsBefore), faults.end());
         if (!o.result.error.empty() || o.result.fatal || !o.faults.empty()) exitStatus = ExitFailure;
