@@ -21,6 +21,8 @@ using hostsim::IssuedMessage;
 using hostsim::Value;
 
 using lixtest::loaded;
+using lixtest::show;
+using lixtest::utf8Session;
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
@@ -29,23 +31,6 @@ Value Plain(const std::string& s) {
     Value v = Value::text(s);
     v.encoded = false;
     return v;
-}
-
-std::string show(const std::vector<Value>& args) {
-    std::string s;
-    for (const Value& v : args) {
-        if (v.kind == Value::Kind::Number) s += std::to_string(v.number) + " ";
-        else if (v.kind == Value::Kind::Text) s += "'" + v.bytes + "' ";
-        else s += ". ";
-    }
-    return s;
-}
-
-hostsim::HostConfig utf8Session(std::optional<std::int32_t> kind = std::nullopt) {
-    hostsim::HostConfig config;
-    config.encoding = hostsim::Encoding::Utf8;
-    config.encodingKind = kind;
-    return config;
 }
 
 struct Case {

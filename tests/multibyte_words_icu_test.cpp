@@ -18,25 +18,11 @@ using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::Value;
 using lixtest::loaded;
+using lixtest::show;
+using lixtest::utf8Session;
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
-
-std::string show(const std::vector<Value>& args) {
-    std::string s;
-    for (const Value& v : args) {
-        if (v.kind == Value::Kind::Number) s += std::to_string(v.number) + " ";
-        else if (v.kind == Value::Kind::Text) s += "'" + v.bytes + "' ";
-        else s += ". ";
-    }
-    return s;
-}
-
-hostsim::HostConfig utf8Session() {
-    hostsim::HostConfig config;
-    config.encoding = hostsim::Encoding::Utf8;
-    return config;
-}
 
 struct Case {
     const char* function;

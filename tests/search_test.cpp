@@ -12,6 +12,7 @@
 namespace {
 
 using lixtest::loaded;
+using lixtest::show;
 
 using hostsim::CallResult;
 using hostsim::CallSite;
@@ -21,16 +22,6 @@ using hostsim::Value;
 
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
-
-std::string show(const std::vector<Value>& args) {
-    std::string s;
-    for (const Value& v : args) {
-        if (v.kind == Value::Kind::Number) s += std::to_string(v.number) + " ";
-        else if (v.kind == Value::Kind::Text) s += "'" + v.bytes + "' ";
-        else s += ". ";
-    }
-    return s;
-}
 
 struct Case {
     std::vector<Value> args;

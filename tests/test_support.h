@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -23,6 +25,28 @@ inline std::vector<std::int64_t> catalogNumbers(const hostsim::CallResult& r) {
     for (const hostsim::IssuedMessage& m : r.messages)
         if (m.kind == hostsim::IssuedMessage::Kind::Catalog) numbers.push_back(m.number);
     return numbers;
+}
+
+// The arguments of a call, for failure messages.
+inline std::string show(const std::vector<hostsim::Value>& args) {
+    std::string s;
+    for (const hostsim::Value& v : args) {
+        if (v.kind == hostsim::Value::Kind::Number)
+            s += std::to_string(v.number) + " ";
+        else if (v.kind == hostsim::Value::Kind::Text)
+            s += "'" + v.bytes + "' ";
+        else
+            s += ". ";
+    }
+    return s;
+}
+
+// A host whose session encoding is UTF-8 (reporting `kind` when given).
+inline hostsim::HostConfig utf8Session(std::optional<std::int32_t> kind = std::nullopt) {
+    hostsim::HostConfig config;
+    config.encoding = hostsim::Encoding::Utf8;
+    config.encodingKind = kind;
+    return config;
 }
 
 // Runs the module's own code in-process against a substitute host: the

@@ -13,6 +13,7 @@
 
 #include "host/records.h"
 #include "hostsim/host.h"
+#include "test_support.h"
 #include "host/session_context.h"
 #include "hostsim/tables.h"
 #include "strings/words/delimiters.h"
@@ -25,10 +26,7 @@ using hostsim::CallSite;
 using hostsim::Host;
 using hostsim::Value;
 
-const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
+using lixtest::loaded;
 
 Value T(std::string_view s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
