@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/direct_call.h"
 #include "host/records.h"
 #include "hostsim/host.h"
 #include "module/entries.h"
@@ -76,7 +77,7 @@ private:
     }
 
     hostsim::LoadedModule module_;
-    hostsim::Host host_;
+    hostsim::Host host_{bench::benchConfig()};
     lix::NumericEntry entry_ = nullptr;
     std::vector<std::uint8_t> block_;
     lix::CharacterValue values_[2]{};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/direct_call.h"
 #include "host/records.h"
 #include "hostsim/host.h"
 #include "module/entries.h"
@@ -18,7 +19,7 @@
 namespace {
 
 hostsim::Host& sharedHost() {
-    static hostsim::Host host;
+    static hostsim::Host host(bench::benchConfig());
     static const bool attached = [] {
         if (!host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) {
             std::fprintf(stderr, "cannot attach the module: %s\n", host.error().c_str());

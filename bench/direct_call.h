@@ -72,9 +72,16 @@ private:
 };
 
 // A host with the module attached, shared by a benchmark binary.
+// A host that serves the ScratchPool as a production host does.
+inline hostsim::HostConfig benchConfig() {
+    hostsim::HostConfig config;
+    config.scratchFastPath = true;
+    return config;
+}
+
 inline hostsim::Host& attachedHost() {
     static hostsim::Host* host = [] {
-        auto* h = new hostsim::Host();
+        auto* h = new hostsim::Host(benchConfig());
         if (!loadedModule().ok() || !h->attach(loadedModule())) std::abort();
         return h;
     }();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/direct_call.h"
 #include "host/records.h"
 #include "hostsim/host.h"
 #include "module/entries.h"
@@ -96,7 +97,7 @@ public:
     }
 
 private:
-    hostsim::Host host_;
+    hostsim::Host host_{bench::benchConfig()};
     bool ok_ = false;
 };
 

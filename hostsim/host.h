@@ -35,6 +35,11 @@ struct HostConfig {
     std::string defaultNaming = "V7";      // option 4429
     double yearCutoff = 1926;              // named numeric option YEARCUTOFF
     bool rootRecord = true;                // false: HostVector word 95 nonzero
+    // The ScratchPool as a host serves it: the module takes small blocks
+    // from the current chunk itself. Off (the default), every scratch block
+    // comes from the pool's allocate service with a guard of its own and
+    // counts for failure injection, so overruns and failures show.
+    bool scratchFastPath = false;
 };
 
 // An argument as a test writes it.

@@ -64,7 +64,7 @@ struct Host::Impl {
     GuardedPool tablePool{"table pool", failures, violations};
     std::vector<std::unique_ptr<GuardedPool>> extraPools;
     std::size_t violationsSeen = 0;  // how many guardViolations() has handed out
-    ScratchArena scratch{failures, violations};
+    ScratchArena scratch{failures, violations, config.scratchFastPath};
     lix::RootRecord root{};
     lix::SessionEncodingInfo encodingInfo{};
     lix::SessionEncodingRecord encodingRecord{};

@@ -177,12 +177,12 @@ void scratchRelease(lix::ScratchPool* pool, void* mark) { arenaOf(pool)->release
 
 }  // namespace
 
-ScratchArena::ScratchArena(AllocationFailures& failures, ViolationLog& violations)
-    : failures_(failures), violations_(violations) {
+ScratchArena::ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath)
+    : failures_(failures), violations_(violations), fastPath_(fastPath) {
     record_.pool.allocate = &scratchAllocate;
     record_.pool.release = &scratchRelease;
     record_.owner = this;
-    newChunk();
+    newChunk(fastPath_ ? ChunkDataSize : 0, !fastPath_);
 }
 
 ScratchArena::~ScratchArena() { popTo(0); }
@@ -197,16 +197,17 @@ ScratchArena* arenaOf(lix::ScratchPool* pool) {
 }
 }  // namespace
 
-void ScratchArena::newChunk() {
-    const std::size_t size = lix::ScratchChunkDataOffset + ChunkDataSize;
+lix::ScratchChunk* ScratchArena::newChunk(std::uint32_t dataSize, bool full) {
+    const std::size_t size = lix::ScratchChunkDataOffset + std::size_t{dataSize};
     std::uint8_t* memory = allocateGuarded(size);
     auto* chunk = reinterpret_cast<lix::ScratchChunk*>(memory);
     chunk->link = pieces_.empty() ? nullptr : pieces_.back().memory;
-    chunk->nextFree = memory + lix::ScratchChunkDataOffset;
-    chunk->freeBytes = ChunkDataSize;
-    chunk->dataSize = ChunkDataSize;
-    pieces_.push_back({memory, size, true});
+    chunk->nextFree = memory + lix::ScratchChunkDataOffset + (full ? dataSize : 0);
+    chunk->freeBytes = full ? 0 : dataSize;
+    chunk->dataSize = dataSize;
+    pieces_.push_back({memory, size, true, chunk->link});
     record_.pool.current = chunk;
+    return chunk;
 }
 
 void* ScratchArena::allocate(std::uint64_t size) {
@@ -215,10 +216,15 @@ void* ScratchArena::allocate(std::uint64_t size) {
         violations_.push_back("scratch pool: request for " + std::to_string(size) + " bytes refused");
         return nullptr;
     }
+    if (!fastPath_ && size < LargestBlock) {
+        lix::ScratchChunk* chunk = newChunk(static_cast<std::uint32_t>(size), true);
+        void* block = reinterpret_cast<std::uint8_t*>(chunk) + lix::ScratchChunkDataOffset;
+        record_.pool.lastBlock = block;
+        return block;
+    }
     const std::uint64_t rounded = (size + 7) & ~std::uint64_t{7};
     if (rounded <= ChunkDataSize) {
-        newChunk();
-        lix::ScratchChunk* chunk = record_.pool.current;
+        lix::ScratchChunk* chunk = newChunk(ChunkDataSize, false);
         void* block = chunk->nextFree;
         chunk->nextFree += rounded;
         chunk->freeBytes -= static_cast<std::uint32_t>(rounded);
@@ -226,7 +232,7 @@ void* ScratchArena::allocate(std::uint64_t size) {
         return block;
     }
     std::uint8_t* block = allocateGuarded(static_cast<std::size_t>(size));
-    pieces_.push_back({block, static_cast<std::size_t>(size), false});
+    pieces_.push_back({block, static_cast<std::size_t>(size), false, nullptr});
     return block;
 }
 
@@ -234,22 +240,21 @@ void ScratchArena::release(void* mark) {
     auto* at = static_cast<std::uint8_t*>(mark);
     if (at == nullptr) {
         popTo(1);
-        lix::ScratchChunk* first = chunkOf(pieces_.front());
-        first->nextFree = pieces_.front().memory + lix::ScratchChunkDataOffset;
-        first->freeBytes = ChunkDataSize;
+        const Piece& first = pieces_.front();
+        lix::ScratchChunk* chunk = chunkOf(first);
+        chunk->nextFree = fastPath_ ? dataOf(first) : endOf(first);
+        chunk->freeBytes = static_cast<std::uint32_t>(endOf(first) - chunk->nextFree);
         updateCurrent();
         return;
     }
     for (std::size_t i = pieces_.size(); i-- > 0;) {
         const Piece& piece = pieces_[i];
         if (!piece.chunk) continue;
-        std::uint8_t* data = piece.memory + lix::ScratchChunkDataOffset;
-        std::uint8_t* end = data + ChunkDataSize;
-        if (at < data || at > end) continue;
+        if (at < dataOf(piece) || at > endOf(piece)) continue;
         popTo(i + 1);
         lix::ScratchChunk* chunk = chunkOf(pieces_.back());
         chunk->nextFree = at;
-        chunk->freeBytes = static_cast<std::uint32_t>(end - at);
+        chunk->freeBytes = static_cast<std::uint32_t>(endOf(pieces_.back()) - at);
         updateCurrent();
         return;
     }
@@ -262,8 +267,14 @@ void ScratchArena::popTo(std::size_t depth) {
         pieces_.pop_back();
         if (!guardIntact(piece.memory, piece.size))
             violations_.push_back(std::string("scratch pool: write past the end of a ") +
-                                  (piece.chunk ? "chunk" : "separate block of " +
-                                                               std::to_string(piece.size) + " bytes"));
+                                  (piece.chunk ? "chunk of " + std::to_string(piece.size - lix::ScratchChunkDataOffset)
+                                               : "separate block of " + std::to_string(piece.size)) +
+                                  " bytes");
+        if (piece.chunk) {
+            const lix::ScratchChunk* chunk = chunkOf(piece);
+            if (chunk->link != piece.link || chunk->dataSize != piece.size - lix::ScratchChunkDataOffset)
+                violations_.push_back("scratch pool: write over a chunk's header");
+        }
         freeGuarded(piece.memory, piece.size);
     }
     updateCurrent();
@@ -285,14 +296,14 @@ ScratchArena::Snapshot ScratchArena::snapshot() const {
 
 bool ScratchArena::releasedTo(const Snapshot& s) const {
     lix::ScratchChunk* chunk = record_.pool.current;
-    return chunk != nullptr && chunk->nextFree == s.nextFree;
+    return pieces_.size() == s.depth && chunk != nullptr && chunk->nextFree == s.nextFree;
 }
 
 void ScratchArena::resetTo(const Snapshot& s) {
     popTo(s.depth);
     lix::ScratchChunk* chunk = record_.pool.current;
     if (chunk != nullptr && s.nextFree != nullptr) {
-        auto* end = reinterpret_cast<std::uint8_t*>(chunk) + lix::ScratchChunkDataOffset + ChunkDataSize;
+        auto* end = reinterpret_cast<std::uint8_t*>(chunk) + lix::ScratchChunkDataOffset + chunk->dataSize;
         chunk->nextFree = s.nextFree;
         chunk->freeBytes = static_cast<std::uint32_t>(end - s.nextFree);
     }

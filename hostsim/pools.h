@@ -77,14 +77,19 @@ private:
     std::map<std::uint8_t*, std::size_t> blocks_;
 };
 
-// The ScratchPool: chunks of ChunkDataSize bytes; requests the fast path
+// The ScratchPool. With the fast path, chunks of ChunkDataSize bytes: the
+// module serves small requests from the current chunk itself; requests it
 // cannot serve get a fresh chunk, or a separate block when they are larger
-// than a chunk. release(mark) frees everything handed out after the mark.
+// than a chunk. Without it (guarding every block), the current chunk never
+// has free bytes, so every request reaches the allocate service, is counted
+// for failure injection, and gets a chunk of its own whose data area is
+// exactly the request, with a poisoned guard right behind it.
+// release(mark) frees everything handed out after the mark.
 class ScratchArena {
 public:
     static constexpr std::uint32_t ChunkDataSize = 16384;
 
-    ScratchArena(AllocationFailures& failures, ViolationLog& violations);
+    ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath);
     ~ScratchArena();
     ScratchArena(const ScratchArena&) = delete;
     ScratchArena& operator=(const ScratchArena&) = delete;
@@ -114,17 +119,23 @@ private:
         std::uint8_t* memory;  // a chunk's header, or a separate block's data
         std::size_t size;      // bytes before the guard
         bool chunk;
+        void* link;            // a chunk's link, checked when it goes
     };
     static lix::ScratchChunk* chunkOf(const Piece& piece) {
         return reinterpret_cast<lix::ScratchChunk*>(piece.memory);
     }
-    void newChunk();
+    static std::uint8_t* dataOf(const Piece& piece) { return piece.memory + lix::ScratchChunkDataOffset; }
+    static std::uint8_t* endOf(const Piece& piece) { return piece.memory + piece.size; }
+    // A chunk with a data area of dataSize bytes, made current; with
+    // full, its free bytes are already used up.
+    lix::ScratchChunk* newChunk(std::uint32_t dataSize, bool full);
     void popTo(std::size_t depth);
     void updateCurrent();
 
     Record record_{};
     AllocationFailures& failures_;
     ViolationLog& violations_;
+    bool fastPath_;
     std::vector<Piece> pieces_;
 };
 

@@ -322,6 +322,10 @@ TEST_F(Concat, CatqQuotesWhereAnItemWouldBeAmbiguous) {
         {{T("CD"), T("   "), T("a,b"), T("c d")}, "\"a,b\"   c d"},  // all blanks: searched as ','
         {{T("D"), T(""), T("a b"), T("c")}, "a bc"},             // an empty delimiter never occurs
         {{T("DD"), T("-"), T("a"), T("b")}, "a-b"},              // D takes one argument only
+        {{T("D"), N(3), T("a"), T("b")}, "a3b"},                 // a numeric delimiter outlives its modifier
+        {{T("D"), N(3), T("a"), N(5), T("b")}, "a353b"},
+        {{T("D"), N(12345), T("a"), N(7), T("b")}, "a12345712345b"},
+        {{T("D"), N(1), T("21"), T("b")}, "\"21\"1b"},          // and is searched for in items
         {{T("D")}, ""},
         {{T("")}, ""},
     };
@@ -363,6 +367,13 @@ TEST_F(Concat, CatqCutsPlainItemsAndDropsQuotedOnes) {
         ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{28}) << c.expected;
         EXPECT_EQ(r.messages[0].inserts, warning("CATQ", c.total, c.capacity)) << c.expected;
     }
+}
+
+TEST_F(Concat, CatqWithoutAResultPointerIsRefused) {
+    ResultSpec none;
+    none.nullResult = true;
+    const CallResult r = call("CATQ", {T(""), T("a")}, none);
+    EXPECT_EQ(r.status, lix::StatusInvalidArgument);
 }
 
 // ------------------------------------------------------------- through lix

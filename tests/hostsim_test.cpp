@@ -83,7 +83,9 @@ TEST(HostPools, InjectedFailures) {
 // ----------------------------------------------------------- scratch pool
 
 TEST(ScratchPool, FastPathAllocateAndReleaseToTheMark) {
-    Host host;
+    hostsim::HostConfig fast;
+    fast.scratchFastPath = true;
+    Host host(fast);
     lix::ScratchPool* pool = host.scratchPool();
     ASSERT_NE(pool->current, nullptr);
     lix::ScratchChunk* first = pool->current;
@@ -118,6 +120,38 @@ TEST(ScratchPool, FailuresApplyToItsAllocateService) {
     EXPECT_NE(pool->allocate(pool, 1 << 20, 0), nullptr);
     pool->release(pool, mark);
     EXPECT_EQ(host.scratchDepth(), 0u);
+}
+
+TEST(ScratchPool, GuardedBlocksShowOverrunsAndCountForFailures) {
+    Host host;  // every scratch block guarded (the default)
+    lix::ScratchPool* pool = host.scratchPool();
+    lix::ScratchChunk* base = pool->current;
+    std::uint8_t* mark = base->nextFree;
+    EXPECT_EQ(base->freeBytes, 0u);  // nothing for a fast path to serve
+
+    auto* a = static_cast<std::uint8_t*>(pool->allocate(pool, 10, 0));
+    std::uint8_t* markA = pool->current->nextFree;
+    auto* b = static_cast<std::uint8_t*>(pool->allocate(pool, 3, 0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(pool->current->freeBytes, 0u);
+    std::memset(b, 1, 3);
+    pool->release(pool, markA);  // an inner mark frees b only
+    EXPECT_EQ(host.scratchDepth(), 1u);
+    a[9] = 1;
+#if !defined(LIX_SANITIZE)
+    a[10] = 1;  // one byte past: the guard (poisoned under the sanitizers)
+#endif
+    pool->release(pool, mark);
+    EXPECT_EQ(host.scratchDepth(), 0u);
+#if !defined(LIX_SANITIZE)
+    EXPECT_EQ(host.guardViolations().size(), 1u);
+#endif
+
+    host.failAllocation(2);
+    EXPECT_NE(pool->allocate(pool, 8, 0), nullptr);
+    EXPECT_EQ(pool->allocate(pool, 8, 0), nullptr);  // small requests are counted too
+    pool->release(pool, mark);
 }
 
 TEST(ScratchPool, ReleaseToAnUnknownMarkIsReported) {

@@ -131,6 +131,7 @@ TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
         "eval --set-int A=1.5 \"ReservedEntry()\"",
         "eval --encoding ebcdic \"ReservedEntry()\"",
         "eval --options",
+        "eval --site-kind H \"@s CAT('ab')\" \"@s FINDC('abc', 'b', 'o')\"",  // one site, two functions
         "rng",
         "rng MT32 --count x",
         "rng MT32 --op nothing",

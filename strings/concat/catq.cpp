@@ -134,12 +134,15 @@ Piece itemOf(const Arguments& args, int i, const Settings& s, NumericText& buffe
 }  // namespace
 
 std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
+    if (result == nullptr) return StatusInvalidArgument;
     const Arguments args(block);
     const int count = args.count();
     if (count > 0 && args.present(0) && args.isNumeric(0)) return args.reject(0);
 
     // Modifiers, left to right, through the UppercaseMap.
     Settings s;
+    // A numeric delimiter's text: the item loop reads it, so it lives here.
+    NumericText delimiterText;
     int next = 1;  // the argument after the last one consumed
     const Text modifiers = args.text(0);
     const std::uint8_t* upper = host::uppercaseMap();
@@ -162,11 +165,10 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
             case 'D':
                 if (!s.delimiterTaken) {
                     s.delimiterTaken = true;
-                    NumericText buffer;
                     if (next < count) {
                         Piece d;
                         if (args.present(next) && args.isNumeric(next)) {
-                            d = NumericPiece(args.number(next), args.context(), buffer);
+                            d = NumericPiece(args.number(next), args.context(), delimiterText);
                         } else {
                             const Text t = args.text(next);
                             d = {t.data, t.length > 0 ? t.length : 0};
@@ -183,6 +185,7 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
     std::int64_t capacity = host::resultCapacity(result);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = result->data;
+    if (out == nullptr && capacity > 0) return StatusInvalidArgument;  // no room behind the pointer
     std::int64_t total = 0;
     std::int64_t written = 0;
     bool placed = false;

@@ -231,6 +231,22 @@ int runEval(const Options& options) {
         }
         expressions.push_back(std::move(*e));
     }
+    // A host never points two functions at one call site: the second would
+    // read the first one's siteState as its own.
+    std::map<std::string, int> siteSlots;
+    for (std::size_t i = 0; i < expressions.size(); ++i) {
+        const Expression& e = expressions[i];
+        if (e.site.empty()) continue;
+        const int slot = hostsim::Host::slotOf(e.name);
+        if (slot < 0) continue;  // an unknown name fails on its own when called
+        auto [it, added] = siteSlots.try_emplace(e.site, slot);
+        if (!added && it->second != slot) {
+            std::fprintf(stderr, "lix: %s: call site @%s already serves %s; give %s a site of its own\n",
+                         lines[i].first.c_str(), e.site.c_str(), hostsim::Host::slotName(it->second),
+                         e.name.c_str());
+            return ExitBadInput;
+        }
+    }
 
     std::unique_ptr<hostsim::Host> host = makeHost(options, error);
     if (host == nullptr) {
