@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/cost_session.h"
+#include "tests/reference/compged.h"
 
 namespace {
 
@@ -22,186 +23,7 @@ using hostsim::Value;
 namespace cost = lix::cost;
 
 constexpr std::int64_t NoCutoff = 4294967295;
-constexpr std::int64_t Sentinel = 4294967295;
 using Table = std::array<std::int64_t, cost::Words>;
-
-// --------------------------------------------------------- the reference
-
-// The procedure step by step, in the plainest form: a full matrix whose
-// cells are marked when written, so that reading an unwritten cell fails
-// the test. Both cutoff exits are the sound ones: the row-minimum exit looks
-// at the last two rows (swap and single read row i - 2), and the answer for
-// equal strings is capped by the cutoff.
-std::int64_t literalCompged(std::string s1, std::string s2, std::int64_t cutoff, bool ignoreCase,
-                            const Table& t, const std::uint8_t* upper, const std::uint8_t* classes) {
-    auto trim = [](std::string& s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-    };
-    trim(s1);
-    trim(s2);
-    const bool exchanged = s1.size() > s2.size();
-    std::string a = exchanged ? s2 : s1;
-    std::string b = exchanged ? s1 : s2;
-    std::int64_t INSERT = t[cost::Insert], DELETE = t[cost::Delete], REPLACE = t[cost::Replace];
-    std::int64_t FINSERT = t[cost::FInsert], FDELETE = t[cost::FDelete], FREPLACE = t[cost::FReplace];
-    std::int64_t APPEND = t[cost::Append], TRUNCATE = t[cost::Truncate];
-    std::int64_t DOUBLE = t[cost::Double], SINGLE = t[cost::Single];
-    const std::int64_t SWAP = t[cost::Swap], MATCH = t[cost::Match];
-    std::int64_t BLANK = t[cost::Blank], PUNCTUATION = t[cost::Punctuation];
-    if (exchanged) {
-        std::swap(INSERT, DELETE);
-        std::swap(FINSERT, FDELETE);
-        std::swap(APPEND, TRUNCATE);
-        std::swap(DOUBLE, SINGLE);
-    }
-    auto u8 = [](char c) { return static_cast<std::uint8_t>(c); };
-
-    // Prefix.
-    std::int64_t skipped = 0;
-    if (FINSERT >= INSERT && FDELETE >= DELETE) {
-        if (a.empty()) {
-            if (b.empty()) return 0;
-        } else {
-            std::size_t k = 0;
-            while (k < a.size() && (ignoreCase ? upper[u8(a[k])] == upper[u8(b[k])] : a[k] == b[k])) ++k;
-            if (k == b.size()) return std::min(static_cast<std::int64_t>(k) * MATCH, cutoff);
-            if (k >= 2) {
-                a.erase(0, k - 1);
-                b.erase(0, k - 1);
-                skipped = static_cast<std::int64_t>(k) - 1;
-                FINSERT = INSERT;
-                FDELETE = DELETE;
-                FREPLACE = REPLACE;
-            }
-        }
-    } else if (b.empty()) {
-        return 0;
-    }
-    const std::int64_t lbAfterPrefix = static_cast<std::int64_t>(b.size());
-
-    // Filtering.
-    if (ignoreCase || BLANK == 0 || PUNCTUATION == 0) {
-        auto filter = [&](const std::string& s) {
-            std::string out;
-            for (char ch : s) {
-                const std::uint8_t cls = classes[u8(ch)];
-                if (BLANK == 0 && (cls & 0x08) != 0) continue;
-                if (PUNCTUATION == 0 && (cls & 0x10) != 0) continue;
-                out.push_back(ignoreCase ? static_cast<char>(upper[u8(ch)]) : ch);
-            }
-            return out;
-        };
-        a = filter(a);
-        b = filter(b);
-    }
-    const bool blankOffered = BLANK != 0 && BLANK != cost::NotSet;
-    const bool punctuationOffered = PUNCTUATION != 0 && PUNCTUATION != cost::NotSet;
-
-    std::int64_t w = lbAfterPrefix;
-    if (cutoff < NoCutoff && t[cost::minLengthCost] > 0) w = std::min(w, cutoff / t[cost::minLengthCost]);
-    std::int64_t La = static_cast<std::int64_t>(a.size()), Lb = static_cast<std::int64_t>(b.size());
-    if (std::abs(La - Lb) > w) return cutoff;
-    const std::int64_t LaStar = La, LbStar = Lb;
-
-    // Suffix.
-    if (INSERT <= APPEND && DELETE <= TRUNCATE && La > 0) {
-        std::int64_t tt = 0;
-        while (tt < std::min(La, Lb) && a[La - 1 - tt] == b[Lb - 1 - tt]) ++tt;
-        if (tt >= 2) {
-            La -= tt - 1;
-            Lb -= tt - 1;
-            skipped += tt - 1;
-        }
-    }
-    const std::int64_t s = MATCH * skipped;
-
-    // 1-based bytes and classes.
-    auto A = [&](std::int64_t j) { return u8(a[j - 1]); };
-    auto B = [&](std::int64_t i) { return u8(b[i - 1]); };
-    auto isBlank = [&](std::uint8_t c) { return (classes[c] & 0x08) != 0; };
-    auto isPunct = [&](std::uint8_t c) { return (classes[c] & 0x10) != 0; };
-
-    std::vector<std::vector<std::int64_t>> D(Lb + 1, std::vector<std::int64_t>(La + 1));
-    std::vector<std::vector<bool>> written(Lb + 1, std::vector<bool>(La + 1, false));
-    bool badRead = false;
-    auto get = [&](std::int64_t i, std::int64_t j) {
-        if (i < 0 || j < 0 || i > Lb || j > La || !written[i][j]) {
-            badRead = true;
-            return std::int64_t{0};
-        }
-        return D[i][j];
-    };
-    auto set = [&](std::int64_t i, std::int64_t j, std::int64_t v) {
-        D[i][j] = v;
-        written[i][j] = true;
-    };
-
-    set(0, 0, 0);
-    std::int64_t hi = w < La ? w + 1 : La;
-    std::int64_t lo = 1;
-    for (std::int64_t j = 1; j <= hi; ++j) {
-        std::int64_t add = FINSERT;
-        if (blankOffered && isBlank(A(j))) add = std::min(add, BLANK);
-        if (punctuationOffered && isPunct(A(j))) add = std::min(add, PUNCTUATION);
-        set(0, j, get(0, j - 1) + add);
-    }
-    std::int64_t previousMin = D[0][0];
-    for (std::int64_t j = 1; j <= hi; ++j) previousMin = std::min(previousMin, D[0][j]);
-
-    for (std::int64_t i = 1; i <= Lb; ++i) {
-        if (lo == 1) {
-            std::int64_t add = FDELETE;
-            if (blankOffered && isBlank(B(i))) add = std::min(add, BLANK);
-            if (punctuationOffered && isPunct(B(i))) add = std::min(add, PUNCTUATION);
-            set(i, 0, get(i - 1, 0) + add);
-        } else {
-            set(i, lo - 1, Sentinel);
-        }
-        for (std::int64_t j = lo; j <= hi; ++j) {
-            std::vector<std::int64_t> cand;
-            if (A(j) == B(i)) {
-                cand.push_back(get(i - 1, j - 1) + MATCH);
-            } else if (i == 1 || j == 1) {
-                cand.push_back(get(i - 1, j - 1) + FREPLACE);
-            } else {
-                cand.push_back(get(i - 1, j - 1) + REPLACE);
-            }
-            cand.push_back(get(i, j - 1) + INSERT);
-            cand.push_back(get(i - 1, j) + DELETE);
-            if (j > LbStar && i == LbStar) cand.push_back(get(i, j - 1) + APPEND);
-            if (i > LaStar && j == LaStar) cand.push_back(get(i - 1, j) + TRUNCATE);
-            if (blankOffered && isBlank(A(j))) {
-                cand.push_back(get(i, j - 1) + BLANK);
-                if (isBlank(B(i))) cand.push_back(get(i - 1, j - 1) + BLANK);
-            }
-            if (blankOffered && isBlank(B(i))) cand.push_back(get(i - 1, j) + BLANK);
-            if (punctuationOffered && isPunct(A(j))) {
-                cand.push_back(get(i, j - 1) + PUNCTUATION);
-                if (isPunct(B(i))) cand.push_back(get(i - 1, j - 1) + PUNCTUATION);
-            }
-            if (punctuationOffered && isPunct(B(i))) cand.push_back(get(i - 1, j) + PUNCTUATION);
-            if (i > 1 && j > 1 && A(j) == B(i - 1) && A(j - 1) == B(i))
-                cand.push_back(get(i - 2, j - 2) + SWAP);
-            if (i > 1 && A(j) == B(i) && B(i) == B(i - 1)) cand.push_back(get(i - 2, j - 1) + SINGLE);
-            if (j > 1 && A(j) == B(i) && A(j) == A(j - 1)) cand.push_back(get(i - 1, j - 2) + DOUBLE);
-            set(i, j, *std::min_element(cand.begin(), cand.end()));
-        }
-        std::int64_t rowMin = D[i][lo - 1];
-        for (std::int64_t j = lo; j <= hi; ++j) rowMin = std::min(rowMin, D[i][j]);
-        if (std::min(previousMin, rowMin) + s >= cutoff) return cutoff;
-        previousMin = rowMin;
-        if (cutoff < NoCutoff) {
-            if (i > w + 1) ++lo;
-            if (hi < La) {
-                ++hi;
-                set(i, hi, Sentinel);
-            }
-        }
-    }
-    const std::int64_t last = get(Lb, La);
-    EXPECT_FALSE(badRead) << "the procedure read a cell it never wrote";
-    return std::min(last + s, cutoff);
-}
 
 // ------------------------------------------------------------- fixture
 
@@ -233,7 +55,11 @@ public:
     }
     std::int64_t reference(const std::string& s1, const std::string& s2, std::int64_t cutoff,
                            bool ignoreCase) {
-        return literalCompged(s1, s2, cutoff, ignoreCase, tableInUse(), upperMap(), classTable());
+        bool readUnwritten = false;
+        const std::int64_t answer = reference::compged(s1, s2, cutoff, ignoreCase, tableInUse(), upperMap(),
+                                                       classTable(), &readUnwritten);
+        EXPECT_FALSE(readUnwritten) << "the procedure read a cell it never wrote";
+        return answer;
     }
     std::uint32_t status = 0;
 };

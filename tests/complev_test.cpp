@@ -10,6 +10,7 @@
 
 #include "hostsim/host.h"
 #include "test_support.h"
+#include "tests/reference/levenshtein.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
-
-int textbook(const std::string& a, const std::string& b) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
 
 class Complev : public ::testing::Test {
 protected:
@@ -163,7 +152,7 @@ TEST_F(Complev, LongStringsAgreeWithShortPathAnswers) {
             b = a;
             for (int e = 0; e < 1 + k * 3; ++e) b[rng() % b.size()] = "abcdefghij"[rng() % 10];
             if (k % 2) b.erase(rng() % b.size(), 1);
-            const int expected = textbook(a, b);
+            const int expected = reference::levenshtein(a, b);
             EXPECT_EQ(distance({T(a), T(b)}), expected) << n;
             EXPECT_EQ(distance({T(a), T(b), N(5)}), std::min(expected, 5)) << n;
             std::string upper = b;
@@ -186,7 +175,7 @@ TEST_F(Complev, AgreesWithTextbookOnRandomPairs) {
         std::string a(la, ' '), b(lb, ' ');
         for (char& c : a) c = "abcd"[rng() % 4];
         for (char& c : b) c = "abcd"[rng() % 4];
-        const int expected = textbook(a, b);
+        const int expected = reference::levenshtein(a, b);
         if (trial % 2) {
             ASSERT_EQ(distance({T(a), T(b)}), expected) << a << " / " << b;
         } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "strings/compare/levenshtein.h"
+#include "tests/reference/levenshtein.h"
 
 namespace {
 
@@ -25,74 +26,6 @@ const std::array<std::uint8_t, 256> Upper = asciiUpper();
 
 const std::uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
-std::uint8_t fold(std::uint8_t c, bool ignoreCase) { return ignoreCase ? Upper[c] : c; }
-
-// Textbook dynamic programme over two rows.
-int textbook(const std::string& a, const std::string& b, bool ignoreCase = false) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int cost = fold(static_cast<std::uint8_t>(a[i - 1]), ignoreCase) ==
-                                     fold(static_cast<std::uint8_t>(b[j - 1]), ignoreCase)
-                                 ? 0
-                                 : 1;
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
-// The banded procedure step by step, written plainly: length test, common
-// prefix then suffix, shorter remainder as columns, band of cutoff around the
-// diagonal with sentinels just outside it, row-minimum exit, min with cutoff.
-int literalBanded(std::string a, std::string b, int cutoff, bool ignoreCase = false) {
-    constexpr int Sentinel = 999999;
-    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
-    if (std::abs(la - lb) > cutoff) return cutoff;
-    auto eq = [&](char x, char y) {
-        return fold(static_cast<std::uint8_t>(x), ignoreCase) == fold(static_cast<std::uint8_t>(y), ignoreCase);
-    };
-    std::size_t p = 0;
-    while (p < a.size() && p < b.size() && eq(a[p], b[p])) ++p;
-    a.erase(0, p);
-    b.erase(0, p);
-    while (!a.empty() && !b.empty() && eq(a.back(), b.back())) {
-        a.pop_back();
-        b.pop_back();
-    }
-    if (a.empty()) return static_cast<int>(b.size());
-    if (b.empty()) return static_cast<int>(a.size());
-    const std::string& shorter = a.size() <= b.size() ? a : b;
-    const std::string& longer = a.size() <= b.size() ? b : a;
-    const int s = static_cast<int>(shorter.size()), l = static_cast<int>(longer.size());
-    const bool band = cutoff < 999999;
-    std::vector<int> row0(static_cast<std::size_t>(s) + 1, -7), row1(static_cast<std::size_t>(s) + 1, -7);
-    std::vector<int>* prev = &row0;
-    std::vector<int>* cur = &row1;
-    int hi = std::min(s, cutoff + 1);
-    for (int j = 0; j <= hi; ++j) (*prev)[j] = j;
-    int lastPrev = hi;
-    for (int m = 1; m <= l; ++m) {
-        const int first = band ? std::max(1, m - cutoff - 1) : 1;
-        const int last = band ? std::min(s, cutoff + m) : s;
-        for (int g = lastPrev + 1; g <= last; ++g) (*prev)[g] = Sentinel;
-        lastPrev = last;
-        (*cur)[first - 1] = first == 1 ? m : Sentinel;
-        int rowMin = (*cur)[first - 1];
-        for (int j = first; j <= last; ++j) {
-            const int diag = (*prev)[j - 1] + (eq(shorter[j - 1], longer[m - 1]) ? 0 : 1);
-            (*cur)[j] = std::min({(*cur)[j - 1] + 1, (*prev)[j] + 1, diag});
-            rowMin = std::min(rowMin, (*cur)[j]);
-        }
-        if (rowMin >= cutoff) return cutoff;
-        std::swap(prev, cur);
-    }
-    return std::min((*prev)[s], cutoff);
 }
 
 struct VectorArena {
@@ -162,7 +95,7 @@ TEST(Levenshtein, KnownPairs) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(capped(c.a, c.b, c.cutoff), c.expected) << c.a << " / " << c.b;
-        EXPECT_EQ(literalBanded(c.a, c.b, c.cutoff), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(reference::bandedLevenshtein(c.a, c.b, c.cutoff), c.expected) << c.a << " / " << c.b;
     }
     EXPECT_EQ(capped("ABC", "abc", lv::Unbounded, true), 0);
     EXPECT_EQ(capped("ABC", "abc"), 3);
@@ -178,8 +111,8 @@ TEST(Levenshtein, LiteralBandedEqualsCappedTextbook) {
         const std::string b = trial % 3 ? mutate(rng, a, static_cast<int>(rng() % 8), alphabet)
                                         : randomText(rng, rng() % 40, alphabet);
         const int cutoff = static_cast<int>(1 + rng() % 12);
-        ASSERT_EQ(literalBanded(a, b, cutoff), std::min(textbook(a, b), cutoff)) << a << " / " << b;
-        ASSERT_EQ(literalBanded(a, b, lv::Unbounded), textbook(a, b)) << a << " / " << b;
+        ASSERT_EQ(reference::bandedLevenshtein(a, b, cutoff), std::min(reference::levenshtein(a, b), cutoff)) << a << " / " << b;
+        ASSERT_EQ(reference::bandedLevenshtein(a, b, lv::Unbounded), reference::levenshtein(a, b)) << a << " / " << b;
     }
 }
 
@@ -196,7 +129,7 @@ TEST(Levenshtein, DispatcherEqualsLiteralBandedOnRandomPairs) {
         const std::string b = trial % 2 ? mutate(rng, a, static_cast<int>(rng() % 20), alphabet)
                                         : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
         const int cutoff = trial % 4 == 0 ? lv::Unbounded : static_cast<int>(1 + rng() % 30);
-        ASSERT_EQ(capped(a, b, cutoff), literalBanded(a, b, cutoff))
+        ASSERT_EQ(capped(a, b, cutoff), reference::bandedLevenshtein(a, b, cutoff))
             << "lengths " << a.size() << "/" << b.size() << " cutoff " << cutoff;
     }
 }
@@ -216,7 +149,7 @@ TEST(Levenshtein, BandedKernelEqualsLiteralBanded) {
         std::vector<std::int32_t> rows(2 * lv::BandCells(cutoff), -5);
         const int got = lv::Banded(bytes(a), static_cast<std::int32_t>(a.size()), bytes(b),
                                    static_cast<std::int32_t>(b.size()), cutoff, lv::Identity{}, rows.data());
-        ASSERT_EQ(got, std::min(textbook(a, b), cutoff)) << a << " / " << b << " cutoff " << cutoff;
+        ASSERT_EQ(got, std::min(reference::levenshtein(a, b), cutoff)) << a << " / " << b << " cutoff " << cutoff;
     }
 }
 
@@ -229,7 +162,7 @@ TEST(Levenshtein, IgnoreCaseEqualsTextbookOnFoldedBytes) {
         const std::string a = randomText(rng, lengths[rng() % 5], alphabet);
         const std::string b = mutate(rng, a, static_cast<int>(rng() % 10), alphabet);
         const int cutoff = trial % 2 ? lv::Unbounded : static_cast<int>(1 + rng() % 5);
-        ASSERT_EQ(capped(a, b, cutoff, true), std::min(textbook(a, b, true), cutoff));
+        ASSERT_EQ(capped(a, b, cutoff, true), std::min(reference::levenshtein(a, b, Upper.data()), cutoff));
     }
 }
 
@@ -246,7 +179,7 @@ TEST(Levenshtein, MultiWordKernelAcrossWordBoundaries) {
                 const std::string p = randomText(rng, m, alphabet);
                 const std::string t = k < 2 ? randomText(rng, n, alphabet)
                                             : mutate(rng, p, static_cast<int>(n % 17), alphabet);
-                const int expected = textbook(p, t);
+                const int expected = reference::levenshtein(p, t);
                 ASSERT_EQ(blocks(p, t), expected) << m << "x" << t.size();
                 if (p.size() <= 64) {
                     ASSERT_EQ(lv::SingleWord(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
@@ -258,9 +191,9 @@ TEST(Levenshtein, MultiWordKernelAcrossWordBoundaries) {
     }
     const std::string big = randomText(rng, 4096, "abcd");
     const std::string near = mutate(rng, big, 60, "abcd");
-    EXPECT_EQ(blocks(big, near), textbook(big, near));
-    EXPECT_EQ(capped(big, near), textbook(big, near));
-    EXPECT_EQ(capped(big, near, 20), std::min(textbook(big, near), 20));
+    EXPECT_EQ(blocks(big, near), reference::levenshtein(big, near));
+    EXPECT_EQ(capped(big, near), reference::levenshtein(big, near));
+    EXPECT_EQ(capped(big, near, 20), std::min(reference::levenshtein(big, near), 20));
 }
 
 TEST(Levenshtein, AffixesWordAtATime) {
