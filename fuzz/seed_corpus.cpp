@@ -1,0 +1,162 @@
+// Writes the entries target's seed inputs: calls taken from the test tables
+// and from faults found before, each encoded as the target decodes its input
+// (see entries_fuzz.cpp). Run it as `seed_corpus DIRECTORY`; the files are
+// named by the hash of their bytes, as libFuzzer names corpus files.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fuzz/entries_input.h"
+#include "fuzz/fuzz_host.h"
+#include "fuzz/seed_writer.h"
+#include "hostsim/host.h"
+
+namespace {
+
+using hostsim::Value;
+
+struct SeedCall {
+    const char* name;
+    std::vector<Value> args;
+    std::uint8_t siteKind = 'F';  // 'F': a site of its own
+    std::int64_t resultLength = 32767;
+};
+
+struct Seed {
+    bool utf8;
+    std::vector<SeedCall> calls;
+};
+
+Value T(const std::string& s) { return Value::text(s); }
+Value N(double x) { return Value::num(x); }
+Value Missing() { return Value::missing(); }
+
+void number(fuzz::SeedWriter& w, double x) {
+    for (std::size_t i = 0; i < std::size(fuzz::EdgeNumbers); ++i) {
+        if (std::bit_cast<std::uint64_t>(fuzz::EdgeNumbers[i]) == std::bit_cast<std::uint64_t>(x)) {
+            w.inRange<int>(0, 0, 3);
+            w.inRange<std::size_t>(i, 0, std::size(fuzz::EdgeNumbers) - 1);
+            return;
+        }
+    }
+    if (x >= -40 && x <= 300 && x == static_cast<int>(x) && !std::signbit(x)) {
+        w.inRange<int>(1, 0, 3);
+        w.inRange<int>(static_cast<int>(x), -40, 300);
+        return;
+    }
+    w.inRange<int>(2, 0, 3);
+    w.integral<std::uint64_t>(std::bit_cast<std::uint64_t>(x));
+}
+
+void argument(fuzz::SeedWriter& w, const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::Absent: w.inRange<int>(0, 0, 9); break;
+        case Value::Kind::Number: w.inRange<int>(1, 0, 9); number(w, v.number); break;
+        case Value::Kind::Text:
+            w.inRange<int>(5, 0, 9);
+            w.text(v.bytes);
+            w.inRange<int>(7, 0, 7);  // as it stands
+            break;
+    }
+}
+
+std::string encode(const Seed& seed) {
+    fuzz::SeedWriter w;
+    w.boolean(seed.utf8);
+    // Site k serves call k when that call asks for a persisting kind.
+    for (int k = 0; k < fuzz::Sites; ++k) {
+        const std::uint8_t kind = k < static_cast<int>(seed.calls.size()) ? seed.calls[k].siteKind : 'F';
+        std::size_t index = 0;
+        while (fuzz::SiteKinds[index] != kind) ++index;
+        w.inRange<std::size_t>(index, 0, std::size(fuzz::SiteKinds) - 1);
+        w.boolean(true);  // function form
+    }
+    w.inRange<int>(static_cast<int>(seed.calls.size()), 1, fuzz::MostCalls);
+    for (std::size_t c = 0; c < seed.calls.size(); ++c) {
+        const SeedCall& call = seed.calls[c];
+        const int slot = hostsim::Host::slotOf(call.name);
+        w.inRange<int>(slot, 1, fuzz::Slots);
+        // A repeated name at a persisting kind reuses the first call's site.
+        int site = -1;
+        for (std::size_t k = 0; k <= c && k < static_cast<std::size_t>(fuzz::Sites); ++k)
+            if (call.siteKind != 'F' && seed.calls[k].siteKind == call.siteKind && std::string(seed.calls[k].name) == call.name) {
+                site = static_cast<int>(k);
+                break;
+            }
+        w.inRange<int>(site, -1, fuzz::Sites - 1);
+        std::size_t length = 0;
+        while (fuzz::ResultLengths[length] != call.resultLength) ++length;
+        w.inRange<std::size_t>(length, 0, std::size(fuzz::ResultLengths) - 1);
+        w.boolean(true);   // growable
+        w.boolean(true);   // allocated starts at 0
+        w.inRange<int>(1, 0, 7);  // the whole room prepared where an entry takes it
+        if (fuzz::isConcatenation(slot)) w.inRange<int>(1, 0, 5);  // a result pointer
+        w.inRange<int>(static_cast<int>(call.args.size()), 0, fuzz::MostArguments);
+        for (const Value& v : call.args) argument(w, v);
+        w.inRange<int>(1, 0, 9);  // no failures
+    }
+    return w.bytes();
+}
+
+std::vector<Seed> seeds() {
+    const std::string e = "\xC3\xA9";  // é in UTF-8
+    return {
+        // Concatenation, CATQ's numeric delimiter, the number formatter.
+        {false, {{"CATQ", {T("D"), N(3), T("a"), N(5), T("b")}}, {"CATQ", {T("D"), N(12345), T("a"), N(7), T("b")}}}},
+        {false, {{"CATQ", {T("A"), T("it's 100%")}}, {"CATQ", {T("X"), T("a\x01")}, 'F', 5}}},
+        {false, {{"CATX", {T("-"), T("a"), T(" "), T("b")}}, {"CATS", {N(0.00006103515625), N(-1e31), N(1e31)}}}},
+        {false, {{"CATT", {T("abc  "), T("d")}, 'H', 2}, {"CATT", {T("abc"), T("d")}, 'H', 2}}},
+        {false, {{"CATB", {T(" a "), Missing(), T("b")}}, {"CATM", {T(" a "), T("b")}, 'F', 1}}},
+        // Edit distances.
+        {false, {{"COMPLEV", {T("kitten"), T("sitting")}}, {"COMPLEV", {T("kitten"), T("knitting"), N(2)}}}},
+        {false, {{"COMPLEV", {T("'My Var'n"), T("MY VAR"), T("N")}}, {"COMPLEV", {T("abcdef"), T("abx"), T(":")}}}},
+        {false, {{"COMPLEV", {T("abc"), T("abd"), N(0.5)}}, {"COMPLEV", {T(" abc"), T("abc"), T("L")}}}},
+        {false, {{"COMPCOST", {T("swap"), N(5), T("insert"), N(2)}}, {"COMPGED", {T("abc"), T("acb")}}}},
+        {false, {{"COMPGED", {T("kitten"), T("sitting"), N(150), T("i")}}, {"COMPCOST", {T("blank"), N(0)}}}},
+        // Searches.
+        {false, {{"FIND", {T("ababab"), T("AB"), T("i"), N(-3)}}, {"FINDC", {T("a;b,c"), T(",;"), T("b")}}}},
+        {false, {{"COUNTC", {T("abc"), T("a"), T("o")}, 'H'}, {"COUNTC", {T("abcab"), T("b")}, 'H'}}},
+        {false, {{"FINDC", {T("a1b2"), T(""), T("dk")}}, {"FIND", {T("abc"), T("c"), N(4)}}}},
+        {false, {{"FINDLEV", {T("kitten sitting"), T("sitten")}}, {"FINDLEV", {T("the cat sat"), T("cst"), N(1)}}}},
+        {false, {{"FindNameChar", {T("ab c")}}, {"FindNonNameStartChar", {T("1ab")}}, {"FindNameStartChar", {T("  _x")}}}},
+        // Words.
+        {false, {{"COUNTW", {T("a b  c")}}, {"COUNTW", {T("a,b,\"c,d\",e"), T(","), T("q")}}}},
+        {false, {{"FINDW", {T("a b c"), T("b"), T(" "), T("e")}}, {"FINDW", {T("b a b"), T("b"), N(-4)}}}},
+        {false, {{"FINDW", {T("a,b"), T(",b,"), T(","), T("r")}}, {"COUNTW", {T("a b "), T(" "), T("tm")}, 'H'}}},
+        {false, {{"QuotedWordCount", {T("a \"b c\" d")}}, {"QuotedWordScan", {T("a \"b c\" d"), N(2)}}}},
+        // Utilities and names.
+        {false, {{"NameLiteral", {T("a b")}}, {"FirstChar", {T("xyz")}}, {"CharAtPosition", {T("abc"), N(2)}}}},
+        {false, {{"SUBPAD", {T("abc"), N(2), N(5)}}, {"SubstringIndex", {T("abcabc"), T("ca")}}}},
+        {false, {{"NameIsValid", {T("abc")}}, {"NameCheckCode", {T("1ab")}}, {"NameCheckCode", {T("'a b'n")}}}},
+        // UTF-8 sessions: start positions, optional arguments and modifiers.
+        {true, {{"FINDC", {T(e + e + "a"), T("a"), Missing()}}, {"FINDC", {T(e + e + "a"), T("a"), N(3000000000.0)}}}},
+        {true, {{"FIND", {T(e + e + "ab"), T("b"), N(1), N(2)}}, {"FIND", {T(e + e + "ab"), T("a"), T("k")}}}},
+        {true, {{"FINDW", {T(e + " a b"), T("a"), T(" "), T("v")}}, {"COUNTC", {T(e + e + "a"), T("a"), T("v"), T("x")}}}},
+        {true, {{"COUNTW", {T(e + " b " + e)}}, {"FINDLEV", {T(e + "x" + e), T("x")}}, {"COUNTC", {T(e + e), T(e), T("o")}, 'H'}}},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: seed_corpus DIRECTORY\n");
+        return 2;
+    }
+    int written = 0;
+    for (const Seed& seed : seeds()) {
+        const std::string bytes = encode(seed);
+        char name[32];
+        std::snprintf(name, sizeof name, "seed-%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(bytes)));
+        std::ofstream(std::string(argv[1]) + "/" + name, std::ios::binary) << bytes;
+        ++written;
+    }
+    std::printf("%d seeds written\n", written);
+    return 0;
+}
