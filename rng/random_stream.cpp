@@ -123,7 +123,7 @@ std::uint32_t InitialiseStream(RandomStream* s) noexcept {
     if (IsMissingPattern(s->seedValue)) s->seedValue = 0;
     const double x = s->seedValue;
     if (takes(m, AnySeed)) {
-        if (x != 0) s->seed = static_cast<std::uint64_t>(SeedFromDouble(x, m->maxSeed));
+        if (x != 0) s->seed = WrapToUint64(SeedFromDouble(x, m->maxSeed));  // NaN and infinities give 0
         if (s->seed == 0) {
             s->seed = previousBits > 32
                           ? SeedSource64()

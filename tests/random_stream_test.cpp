@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,17 @@ TEST_F(RandomStreamTest, FractionalSeedValueIsConvertedAndReported) {
     ASSERT_EQ(codes(), std::vector<std::uint32_t>{0x8c7fe818});
     const auto& inserts = host.messages().all().back().inserts;
     EXPECT_EQ(std::get<double>(inserts.at(0)), 12.5);
+}
+
+// A seed value that is no number converts to no seed: one is drawn.
+TEST_F(RandomStreamTest, SeedValuesThatAreNoNumberDrawASeed) {
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    for (const double x : values) {
+        RandomStream* s = stream("MT64", 0, 0, x);
+        EXPECT_NE(s->seed, 0u) << x;
+        EXPECT_EQ(s->status, 0u) << x;
+    }
 }
 
 TEST_F(RandomStreamTest, InvalidKeyValuesAreReported) {
