@@ -128,6 +128,38 @@ TEST_F(Concat, NumericPiecesLoseTheirLeadingBlanks) {
     EXPECT_EQ(call("CAT", {Value::missing()}).text, ".");  // the formatter's text for it
 }
 
+// The field is 12 wide for 1e-4 <= |x| <= 1e10 and 32 wide otherwise; the
+// formatter writes plain notation whenever it fits its field.
+TEST_F(Concat, NumericPiecesInTheirFields) {
+    struct Case {
+        double x;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0001, "0.0001"},                          // 12 wide
+        {0.00009999, "0.00009999"},                  // 32 wide
+        {0.00001, "0.00001"},
+        {0.00006103515625, "0.00006103515625"},
+        {-0.00006103515625, "-0.00006103515625"},
+        {0.000123456789012, "1.2345679E-4"},         // 12 wide: E keeps more digits
+        {0.0000123456789012, "0.0000123456789012"},  // 32 wide
+        {1e10, "10000000000"},
+        {-1e10, "-10000000000"},                     // the sign fills the 12th place
+        {9876543210.123, "9876543210.1"},
+        {-9876543210.123, "-9876543210"},
+        {12345678901.5, "12345678901.5"},            // 32 wide
+        {1e31, "10000000000000000000000000000000"},
+        {-1e31, "-1E31"},
+        {1e-30, "0.000000000000000000000000000001"},
+        {-1e-30, "-1E-30"},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call("CATS", {N(c.x)});
+        EXPECT_EQ(r.status, lix::StatusOk) << c.expected;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected);
+    }
+}
+
 // Numeric pieces of the 32-wide field can be longer than the 12 bytes a
 // numeric argument usually counts for; the result is sized for them.
 TEST_F(Concat, LongNumericPiecesAreNeverCutWhenTheyFit) {
