@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/direct_call.h"
 
@@ -99,6 +100,39 @@ void BM_FindIgnoreCase(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
 }
 BENCHMARK(BM_FindIgnoreCase)->Arg(4)->Arg(16);
+
+// The periodic worst case: a text of one repeated byte and a needle of that
+// byte ending in another, so that every position is a candidate whose full
+// check runs the needle's length. Forward, backward (a negative start) and
+// case-insensitive; glibc memmem beside them.
+const std::string& PeriodicText() {
+    static const std::string text(TextBytes, 'z');
+    return text;
+}
+std::string PeriodicNeedle(std::int64_t n) { return std::string(static_cast<std::size_t>(n - 1), 'z') + "e"; }
+
+void BM_FindPeriodic(benchmark::State& state, const char* modifiers, bool backward) {
+    std::vector<DirectCall::Arg> args{DirectCall::text(PeriodicText()), DirectCall::text(PeriodicNeedle(state.range(0)))};
+    if (*modifiers != '\0') args.push_back(DirectCall::text(modifiers));
+    if (backward) args.push_back(DirectCall::number(-static_cast<double>(TextBytes)));
+    DirectCall call(bench::attachedHost(), 27, std::move(args));
+    if (call() != 0) state.SkipWithError("wrong position");
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
+}
+BENCHMARK_CAPTURE(BM_FindPeriodic, forward, "", false)->Arg(16)->Arg(1000)->Arg(32767);
+BENCHMARK_CAPTURE(BM_FindPeriodic, backward, "", true)->Arg(16)->Arg(1000)->Arg(32767);
+BENCHMARK_CAPTURE(BM_FindPeriodic, ignore_case, "i", false)->Arg(16)->Arg(1000)->Arg(32767);
+
+void BM_MemmemPeriodic(benchmark::State& state) {
+    const std::string& text = PeriodicText();
+    const std::string needle = PeriodicNeedle(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memmem(text.data(), text.size(), needle.data(), needle.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
+}
+BENCHMARK(BM_MemmemPeriodic)->Arg(16)->Arg(1000)->Arg(32767);
 
 // COUNTC with a one-byte list, a four-byte list and a class letter.
 void BM_Countc(benchmark::State& state, const char* list, const char* modifiers) {

@@ -159,8 +159,13 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
             const auto length = static_cast<std::int64_t>(v.bytes.size());
             cv->maxLength = v.maxLength < 0 ? length : v.maxLength;
             cv->length = length;
+            if (v.allocated >= 0) {
+                cv->pool = memory.record();
+                cv->allocated = v.allocated;
+            }
             if (!v.nullData) {
-                const std::int64_t room = cv->maxLength > length ? cv->maxLength : length;
+                const std::int64_t declared = v.allocated >= 0 ? v.allocated : cv->maxLength;
+                const std::int64_t room = declared > length ? declared : length;
                 cv->data = static_cast<std::uint8_t*>(
                     memory.allocate(static_cast<std::uint64_t>(room), false));
                 std::memcpy(cv->data, v.bytes.data(), v.bytes.size());
@@ -193,11 +198,13 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
             const std::int64_t initial =
                 resultSpec.prepareWholeRoom && writesWholeRoom(slot) ? resultSpec.maxLength : resultSpec.initialAllocated;
             if (initial > 0) {
-                buffer->data = static_cast<std::uint8_t*>(
-                    memory.allocate(static_cast<std::uint64_t>(initial), false));
+                if (!resultSpec.nullData) {
+                    buffer->data = static_cast<std::uint8_t*>(
+                        memory.allocate(static_cast<std::uint64_t>(initial), false));
+                }
                 buffer->allocated = initial;
             }
-        } else {
+        } else if (!resultSpec.nullData) {
             buffer->data = static_cast<std::uint8_t*>(
                 memory.allocate(static_cast<std::uint64_t>(resultSpec.maxLength > 0 ? resultSpec.maxLength : 0), false));
         }
@@ -247,6 +254,7 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         if (values[i] != nullptr) {
             r.arguments[i].bytes = bytesOf(values[i], "argument");
             r.arguments[i].maxLength = values[i]->maxLength;
+            if (values[i]->pool != nullptr) r.arguments[i].allocated = values[i]->allocated;
         }
     }
     if (number != nullptr) {

@@ -50,6 +50,10 @@ struct Value {
     double number = 0;           // Number
     std::int64_t maxLength = -1; // Text: declared length; -1 means bytes.size()
     bool nullData = false;       // Text: data pointer null
+    // Text: 0 or more makes the value growable: its pool is set and its
+    // `allocated` says this many bytes lie at data (the call reports the
+    // field as the entry left it).
+    std::int64_t allocated = -1;
     // Text: kind bit 0x08 (text in the session encoding); unset, it is set
     // in multibyte sessions.
     std::optional<bool> encoded;
@@ -66,6 +70,7 @@ struct ResultSpec {
     bool growable = true;             // pool set (allocated starts at 0) or fixed block
     std::int64_t initialAllocated = 0;
     bool nullResult = false;          // pass a null result pointer (call forms)
+    bool nullData = false;            // the ResultBuffer's data pointer null, its room as above
     // Entries that take maxLength as their room get a growable result whose
     // allocated already holds maxLength; false hands them initialAllocated too.
     bool prepareWholeRoom = true;

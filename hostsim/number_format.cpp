@@ -65,28 +65,20 @@ std::string eForm(const Decimal& d) {
     return s;
 }
 
-// The plain form cut to `room` characters by rounding away fraction digits,
-// or empty when even the integer part does not fit.
-std::string plainWithin(double magnitude, const Decimal& exact, int room) {
-    std::string s = plainForm(exact);
-    if (static_cast<int>(s.size()) <= room) return s;
-    for (int decimals = room; decimals >= 0; --decimals) {
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
-        std::string t = buffer;
-        if (t.find('.') != std::string::npos) {
-            while (t.back() == '0') t.pop_back();
-            if (t.back() == '.') t.pop_back();
-        }
-        if (static_cast<int>(t.size()) <= room && t != "0") return t;
-    }
-    return {};
-}
-
-std::string eWithin(double magnitude, const Decimal& exact, int room) {
+// The text of |x| within `room` characters that shows the most significant
+// digits: the shortest exact digits when they fit (plain notation first),
+// else |x| rounded to fewer digits. At each digit count plain notation is
+// taken when it fits and E notation otherwise; empty when nothing fits.
+std::string bestWithin(double magnitude, const Decimal& exact, int room) {
+    const auto fits = [room](const std::string& s) { return static_cast<int>(s.size()) <= room; };
     for (int digits = static_cast<int>(exact.digits.size()); digits >= 1; --digits) {
-        std::string s = eForm(roundTo(magnitude, digits));
-        if (static_cast<int>(s.size()) <= room) return s;
+        // Rounding starts from the binary value; the shortest digits stand
+        // for it when none are dropped, so no digit beyond them is shown.
+        const Decimal d = digits == static_cast<int>(exact.digits.size()) ? exact : roundTo(magnitude, digits);
+        std::string plain = plainForm(d);
+        if (fits(plain)) return plain;
+        std::string e = eForm(d);
+        if (fits(e)) return e;
     }
     return {};
 }
@@ -108,9 +100,7 @@ std::string formatBest(double x, int width) {
     const int room = width - (negative ? 1 : 0);
     const Decimal exact = shortest(magnitude);
 
-    std::string body;
-    if (exact.exponent >= -4 && room > 0) body = plainWithin(magnitude, exact, room);
-    if (body.empty() && room > 0) body = eWithin(magnitude, exact, room);
+    const std::string body = room > 0 ? bestWithin(magnitude, exact, room) : std::string();
     if (body.empty()) return std::string(field, '*');
     return rightAligned((negative ? "-" : "") + body);
 }

@@ -6,11 +6,13 @@
 
 namespace hostsim {
 
-// x right-aligned in a field of `width` characters (1 to 32). Integers that
-// fit are written as integers, fractions with a leading zero ("0.375");
-// magnitudes below 1e-4, or whose integer part does not fit, in E notation
-// ("1.5E-7", "1E11"); the MissingValue (any double whose exponent bits are
-// all ones) as "."; a value that fits no form as asterisks.
+// x right-aligned in a field of `width` characters (1 to 32), a minus sign
+// counting toward the width. Plain notation ("3", "0.375", "0.00001") with
+// the fewest digits that read back as x whenever that fits; otherwise the
+// form that shows the most significant digits of x rounded, plain notation
+// winning a tie ("0.6666666667", "1.797693E308", "-1E31"). The MissingValue
+// (any double whose exponent bits are all ones) is "."; a value that fits no
+// form is asterisks.
 std::string formatBest(double x, int width);
 
 }  // namespace hostsim

@@ -36,9 +36,16 @@ constexpr const char* DefaultMethod = "MTHYBRID";
 constexpr const char* HardwareMethod = "RDRAND";
 constexpr std::int64_t NameBufferUnits = MethodNameCapacity;  // the wideName field
 
-// Simple lower-case mapping of one UTF-16 unit: ASCII and Latin-1 letters.
+// Simple lower-case mapping of one UTF-16 unit, as far as it can decide a
+// match against the all-ASCII alias names: ASCII and Latin-1 capitals, and
+// the only two other units whose simple lower case is an ASCII letter, the
+// capital I with dot above (to 'i') and the Kelvin sign (to 'k'). Every other
+// non-ASCII unit has a non-ASCII lower case or none, so it matches no alias
+// whether it is mapped or not.
 constexpr char16_t lowerUnit(char16_t c) noexcept {
     if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x0130) return u'i';
+    if (c == 0x212A) return u'k';
     return c;
 }
 

@@ -31,6 +31,21 @@ Value field(std::string_view s, std::int64_t maxLength) {
     return v;
 }
 
+// A growable target: text s, `allocated` bytes at its data, maxLength bytes at most.
+Value growable(std::string_view s, std::int64_t maxLength, std::int64_t allocated) {
+    Value v = field(s, maxLength);
+    v.allocated = allocated;
+    return v;
+}
+
+// A target without storage: its data pointer is null.
+Value noStorage(std::int64_t maxLength, std::int64_t allocated = -1) {
+    Value v = field("", maxLength);
+    v.nullData = true;
+    v.allocated = allocated;
+    return v;
+}
+
 ResultSpec fixedResult(std::int64_t maxLength) {
     ResultSpec resultSpec;
     resultSpec.maxLength = maxLength;
@@ -111,6 +126,38 @@ TEST_F(Concat, NumericPiecesLoseTheirLeadingBlanks) {
     }
     EXPECT_EQ(call("CAT", {N(1e11)}).text, "100000000000");
     EXPECT_EQ(call("CAT", {Value::missing()}).text, ".");  // the formatter's text for it
+}
+
+// The field is 12 wide for 1e-4 <= |x| <= 1e10 and 32 wide otherwise; the
+// formatter writes plain notation whenever it fits its field.
+TEST_F(Concat, NumericPiecesInTheirFields) {
+    struct Case {
+        double x;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0001, "0.0001"},                          // 12 wide
+        {0.00009999, "0.00009999"},                  // 32 wide
+        {0.00001, "0.00001"},
+        {0.00006103515625, "0.00006103515625"},
+        {-0.00006103515625, "-0.00006103515625"},
+        {0.000123456789012, "1.2345679E-4"},         // 12 wide: E keeps more digits
+        {0.0000123456789012, "0.0000123456789012"},  // 32 wide
+        {1e10, "10000000000"},
+        {-1e10, "-10000000000"},                     // the sign fills the 12th place
+        {9876543210.123, "9876543210.1"},
+        {-9876543210.123, "-9876543210"},
+        {12345678901.5, "12345678901.5"},            // 32 wide
+        {1e31, "10000000000000000000000000000000"},
+        {-1e31, "-1E31"},
+        {1e-30, "0.000000000000000000000000000001"},
+        {-1e-30, "-1E-30"},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = call("CATS", {N(c.x)});
+        EXPECT_EQ(r.status, lix::StatusOk) << c.expected;
+        EXPECT_EQ(r.text.value_or("<none>"), c.expected);
+    }
 }
 
 // Numeric pieces of the 32-wide field can be longer than the 12 bytes a
@@ -248,6 +295,111 @@ TEST_F(Concat, CallFormWithoutAResultPointer) {
     const CallResult r = host.call("CATX", {T("-"), field(" a ", 10), T("b")}, &site, resultSpec);
     EXPECT_EQ(r.status, lix::StatusOk);
     EXPECT_EQ(r.arguments[1].bytes, "a-b");
+}
+
+// Only a result pointer lets the call form grow its target: without one the
+// host may hold pointers into the target's storage, so the target is filled
+// as far as its room goes and a cut is reported as in any call form.
+TEST_F(Concat, CallFormGrowsTheTargetOnlyThroughTheResultPointer) {
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        int target;
+        bool nullResult;
+        std::uint32_t status;
+        std::string expected;  // the target's text up to its length
+        std::int64_t allocated;  // the target's afterwards
+        std::vector<int> marks;
+        std::int64_t total;      // of the warning, when there is one
+    };
+    const Case cases[] = {
+        {"CATS", {growable("ab", 100, 4), T("cdef")}, 0, true, lix::StatusInvalidArgument, "abcd", 4, {1}, 6},
+        {"CATS", {growable("ab", 100, 4), T("cdef")}, 0, false, lix::StatusOk, "abcdef", 100, {}, 0},
+        {"CATS", {growable("ab", 2000, 4), T("cdef")}, 0, false, lix::StatusOk, "abcdef", 1024, {}, 0},
+        {"CATS", {growable("ab", 100, 6), T("cdef")}, 0, true, lix::StatusOk, "abcdef", 6, {}, 0},
+        {"CATS", {growable(" ab", 100, 3), T("c")}, 0, true, lix::StatusOk, "abc", 3, {}, 0},
+        {"CATT", {growable("  xy", 100, 5), T("zw")}, 0, true, lix::StatusInvalidArgument, "  xyz", 5, {1}, 6},
+        {"CATX", {T("-"), growable("a", 50, 3), T("bc")}, 1, true, lix::StatusInvalidArgument, "a-b", 3, {2}, 4},
+        {"CATX", {T("-"), growable("a", 50, 2), T("bc")}, 1, true, lix::StatusInvalidArgument, "a-", 2, {2}, 4},
+        {"CATM", {T("--"), growable("", 50, 1), T("a")}, 1, true, lix::StatusInvalidArgument, "", 1, {2}, 3},
+        {"CATB", {growable("", 10, 0), T("a")}, 0, true, lix::StatusInvalidArgument, "", 0, {1}, 1},
+        {"CATB", {growable("", 10, 0), T("a")}, 0, false, lix::StatusOk, "a", 10, {}, 0},
+        {"CATC", {field("abc", 4), T("de")}, 0, true, lix::StatusInvalidArgument, "abc", -1, {1}, 7},
+    };
+    for (const Case& c : cases) {
+        const auto row = &c - cases;
+        CallSite site;
+        site.form = lix::Form::Call;
+        ResultSpec resultSpec;
+        resultSpec.nullResult = c.nullResult;
+        const CallResult r = host.call(c.name, c.args, &site, resultSpec);
+        EXPECT_EQ(r.status, c.status) << "row " << row;
+        const Value& target = r.arguments[static_cast<std::size_t>(c.target)];
+        EXPECT_EQ(target.bytes, c.expected) << "row " << row;
+        EXPECT_EQ(target.allocated, c.allocated) << "row " << row;
+        EXPECT_EQ(r.marks, c.marks) << "row " << row;
+        if (c.status == lix::StatusOk) {
+            EXPECT_TRUE(r.messages.empty()) << "row " << row;
+        } else {
+            const std::int64_t capacity = c.allocated >= 0 ? c.allocated : 4;
+            ASSERT_EQ(catalogNumbers(r), std::vector<std::int64_t>{27}) << "row " << row;
+            EXPECT_EQ(r.messages[0].inserts, warning(c.name, c.total, capacity)) << "row " << row;
+        }
+    }
+}
+
+// A target or result that claims room but has no storage behind it is refused
+// before anything is read or written; only the call form's target is at fault.
+TEST_F(Concat, ResultsWithoutStorageAreRefused) {
+    struct Case {
+        const char* name;
+        std::uint8_t form;
+        std::vector<Value> args;
+        ResultSpec result;
+        std::vector<int> marks;
+    };
+    ResultSpec nullResult;
+    nullResult.nullResult = true;
+    ResultSpec fixedNoData = fixedResult(5);
+    fixedNoData.nullData = true;
+    ResultSpec growableNoData;
+    growableNoData.maxLength = 5;
+    growableNoData.initialAllocated = 5;
+    growableNoData.nullData = true;
+    const Case cases[] = {
+        {"CATS", lix::Form::Call, {noStorage(10), T("a")}, nullResult, {0}},
+        {"CATS", lix::Form::Call, {noStorage(10), T("a")}, ResultSpec{}, {0}},
+        {"CATX", lix::Form::Call, {T("-"), noStorage(10, 4), T("a")}, nullResult, {1}},
+        {"CAT", lix::Form::Function, {T("a")}, nullResult, {}},
+        {"CATS", lix::Form::Function, {T("a")}, nullResult, {}},
+        {"CATS", 3, {T("a")}, nullResult, {}},
+        {"CATT", lix::Form::Function, {T("a")}, fixedNoData, {}},
+        {"CAT", lix::Form::Function, {}, fixedNoData, {}},
+        {"CATB", lix::Form::Function, {T("a")}, growableNoData, {}},
+    };
+    for (const Case& c : cases) {
+        const auto row = &c - cases;
+        CallSite site;
+        site.form = c.form;
+        const CallResult r = host.call(c.name, c.args, &site, c.result);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << "row " << row;
+        EXPECT_EQ(r.marks, c.marks) << "row " << row;
+        EXPECT_TRUE(r.messages.empty()) << "row " << row;
+    }
+
+    // Without room there is nothing to refuse: an empty growable target
+    // without a block takes nothing and reports the cut.
+    CallSite site;
+    site.form = lix::Form::Call;
+    const CallResult cut = host.call("CATS", {noStorage(10, 0), T("ab")}, &site, nullResult);
+    EXPECT_EQ(cut.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(cut.marks, std::vector<int>{1});
+    ASSERT_EQ(catalogNumbers(cut), std::vector<std::int64_t>{27});
+    EXPECT_EQ(cut.messages[0].inserts, warning("CATS", 2, 0));
+    // ... and given the result pointer, it is grown like any growable target.
+    const CallResult grown = host.call("CATS", {noStorage(10, 0), T("ab")}, &site);
+    EXPECT_EQ(grown.status, lix::StatusOk);
+    EXPECT_EQ(grown.arguments[0].bytes, "ab");
 }
 
 TEST_F(Concat, CallFormWarnsWithMessage27) {

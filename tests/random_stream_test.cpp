@@ -278,6 +278,45 @@ TEST_F(MethodSelectionTest, NamesAndAliases) {
     }
 }
 
+// Names compare after the simple lower-case mapping of each UTF-16 unit, so
+// the two non-ASCII units whose lower case is an ASCII letter match it, and
+// look-alikes whose lower case is not ASCII do not.
+TEST_F(MethodSelectionTest, WideNamesCompareAfterSimpleLowerCase) {
+    struct Case {
+        const char16_t* name;
+        const char* method;
+        std::uint32_t status;
+    };
+    const Case cases[] = {
+        {u"SUB\u212AEY32", "SUBKEY32", 0},       // Kelvin sign
+        {u"sub\u212Aey64", "SUBKEY64", 0},
+        {u"PCG32\u0130", "PCG32I", 0},           // capital I with dot above
+        {u"pcg64\u0130", "PCG64I", 0},
+        {u"MTHYBR\u0130D", "MTHYBRID", 0},
+        {u"\u0130", "MTHYBRID", UnknownMethod},  // no name starts with i
+        {u"PCG32\u0131", "MTHYBRID", UnknownMethod},  // dotless i: lower case itself
+        {u"PCG32\u00CD", "MTHYBRID", UnknownMethod},  // I with acute
+        {u"SUB\u212BEY32", "MTHYBRID", UnknownMethod},  // Angstrom sign
+        {u"\uFF2D\uFF34", "MTHYBRID", UnknownMethod},  // fullwidth MT
+    };
+    for (const Case& c : cases) {
+        GeneratorMethod m{};
+        const auto row = &c - cases;
+        EXPECT_EQ(lix::rng::SelectMethod(c.name, -1, &m, lix::rng::SelectWideName), c.status)
+            << "row " << row;
+        EXPECT_STREQ(m.name, c.method) << "row " << row;
+    }
+
+    // The method setting is compared the same way.
+    std::string chosen;
+    host.setText("OSENV.KRO_RNG_METHOD", "SUB\u212AEY32");
+    EXPECT_EQ(select(nullptr, &chosen), 0u);
+    EXPECT_EQ(chosen, "SUBKEY32");
+    host.setText("OSENV.KRO_RNG_METHOD", "PCG32\u0130");
+    EXPECT_EQ(select("", &chosen), 0u);
+    EXPECT_EQ(chosen, "PCG32I");
+}
+
 TEST_F(MethodSelectionTest, WideNamesAndTheMethodSetting) {
     GeneratorMethod m{};
     EXPECT_EQ(lix::rng::SelectMethod(u" mt64", -1, &m, lix::rng::SelectWideName), 0u);

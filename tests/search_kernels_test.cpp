@@ -12,9 +12,11 @@
 #include "hostsim/tables.h"
 #include "strings/common/character_set.h"
 #include "strings/common/name_chars.h"
+#include "strings/common/positions.h"
 #include "strings/common/search_region.h"
 #include "strings/search/shift_and.h"
 #include "strings/search/substring.h"
+#include "strings/common/two_way.h"
 
 namespace {
 
@@ -99,6 +101,135 @@ TEST(Substring, MappedAgreesWithNaiveFoldedScan) {
             ASSERT_EQ(lix::FindForwardMapped(bytes(h), len(h), bytes(n), len(n), Upper), naiveForward(h, n, true));
             ASSERT_EQ(lix::FindBackwardMapped(bytes(h), len(h), bytes(n), len(n), Upper), naiveBackward(h, n, true));
         }
+    }
+}
+
+
+// ------------------------------------------------------- periodic inputs
+
+const std::size_t Lengths[] = {0, 1, 2, 3, 15, 16, 17, 31, 32, 33, 64, 65, 200};
+
+// A text of n bytes repeating a short unit, with a few bytes changed: what
+// makes candidate checks long and frequent.
+std::string periodicText(std::mt19937_64& rng, std::size_t n, const std::string& unit,
+                         const std::string& alphabet) {
+    std::string s(n, ' ');
+    for (std::size_t i = 0; i < n; ++i) s[i] = unit[i % unit.size()];
+    const std::size_t changes = n == 0 ? 0 : rng() % 3;
+    for (std::size_t k = 0; k < changes; ++k) s[rng() % n] = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+// Needles of n >= 1 bytes: random, taken from the text, or the text's unit
+// repeated (at a random phase) with one byte changed, often at either end.
+std::string needleFor(std::mt19937_64& rng, const std::string& text, std::size_t n,
+                      const std::string& unit, const std::string& alphabet, int kind) {
+    if (kind == 0) return randomText(rng, n, alphabet);
+    if (kind == 1 && text.size() >= n) return text.substr(rng() % (text.size() - n + 1), n);
+    std::string s(n, ' ');
+    const std::size_t phase = rng() % unit.size();
+    for (std::size_t i = 0; i < n; ++i) s[i] = unit[(i + phase) % unit.size()];
+    const std::size_t where = rng() % 3 == 0 ? 0 : (rng() % 2 == 0 ? n - 1 : rng() % n);
+    if (kind != 3) s[where] = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+// The two-way search alone, and the scans that hand over to it, against
+// naive scans: forward and backward, plain and through a case map.
+TEST(Substring, PeriodicInputsAgreeWithNaiveScan) {
+    std::mt19937_64 rng(3);
+    struct Alphabet {
+        std::string letters;
+        bool fold;
+    };
+    const Alphabet alphabets[] = {{"ab", false}, {"zq", false}, {"abc", false}, {"zZqQ", true}, {"aAb", true}};
+    for (const Alphabet& a : alphabets) {
+        for (std::size_t hn : Lengths) {
+            for (std::size_t nn : Lengths) {
+                if (nn == 0) continue;
+                for (int trial = 0; trial < 12; ++trial) {
+                    const std::string unit = randomText(rng, 1 + rng() % 4, a.letters);
+                    const std::string h = periodicText(rng, hn, unit, a.letters);
+                    const std::string n = needleFor(rng, h, nn, unit, a.letters, trial % 4);
+                    const std::int32_t forward = naiveForward(h, n, a.fold);
+                    const std::int32_t backward = naiveBackward(h, n, a.fold);
+                    const auto H = bytes(h), N = bytes(n);
+                    const std::int32_t hl = len(h), nl = len(n);
+                    if (a.fold) {
+                        ASSERT_EQ(lix::TwoWayForwardMapped(H, hl, N, nl, Upper), forward) << h << " / " << n;
+                        ASSERT_EQ(lix::TwoWayBackwardMapped(H, hl, N, nl, Upper), backward) << h << " / " << n;
+                        ASSERT_EQ(lix::FindForwardMapped(H, hl, N, nl, Upper), forward) << h << " / " << n;
+                        ASSERT_EQ(lix::FindBackwardMapped(H, hl, N, nl, Upper), backward) << h << " / " << n;
+                    } else {
+                        ASSERT_EQ(lix::TwoWayForward(H, hl, N, nl), forward) << h << " / " << n;
+                        ASSERT_EQ(lix::TwoWayBackward(H, hl, N, nl), backward) << h << " / " << n;
+                        ASSERT_EQ(lix::FindForward(H, hl, N, nl), forward) << h << " / " << n;
+                        ASSERT_EQ(lix::FindBackward(H, hl, N, nl), backward) << h << " / " << n;
+                        ASSERT_EQ(lix::FindSubstring(H, hl, N, nl), forward) << h << " / " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Long periodic runs: the scans give up their candidate checks part way and
+// the two-way search must pick up exactly where they stopped.
+TEST(Substring, HandOverToTwoWayKeepsTheAnswer) {
+    std::mt19937_64 rng(4);
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::string unit = randomText(rng, 1 + rng() % 3, "zq");
+        const std::string h = periodicText(rng, 500 + rng() % 3000, unit, "zqe");
+        const std::string n = needleFor(rng, h, 1 + rng() % 300, unit, "zqe", 1 + trial % 3);
+        const auto H = bytes(h), N = bytes(n);
+        ASSERT_EQ(lix::FindForward(H, len(h), N, len(n)), naiveForward(h, n)) << trial;
+        ASSERT_EQ(lix::FindBackward(H, len(h), N, len(n)), naiveBackward(h, n)) << trial;
+        ASSERT_EQ(lix::FindSubstring(H, len(h), N, len(n)), naiveForward(h, n)) << trial;
+        ASSERT_EQ(lix::FindForwardMapped(H, len(h), N, len(n), Upper), naiveForward(h, n, true)) << trial;
+        ASSERT_EQ(lix::FindBackwardMapped(H, len(h), N, len(n), Upper), naiveBackward(h, n, true)) << trial;
+    }
+}
+
+// Inputs on which checking every candidate in full costs text x needle.
+TEST(Substring, OnceQuadraticInputs) {
+    const std::string as(100000, 'a');
+    const std::string zs(100000, 'z');
+    const std::string upperZs(100000, 'Z');
+    struct Case {
+        const std::string* text;
+        std::string needle;
+    };
+    const Case cases[] = {
+        {&as, std::string(1000, 'a') + "b"},
+        {&as, "b" + std::string(1000, 'a')},
+        {&zs, std::string(1000, 'z') + "e"},  // z is the needle's rarest byte
+        {&zs, "e" + std::string(1000, 'z')},
+        {&zs, std::string(500, 'z') + "e" + std::string(500, 'z')},
+        {&upperZs, std::string(1000, 'z') + "e"},
+    };
+    for (const Case& c : cases) {
+        const std::string& h = *c.text;
+        const std::string& n = c.needle;
+        const auto H = bytes(h), N = bytes(n);
+        EXPECT_EQ(lix::FindForward(H, len(h), N, len(n)), -1);
+        EXPECT_EQ(lix::FindBackward(H, len(h), N, len(n)), -1);
+        EXPECT_EQ(lix::FindSubstring(H, len(h), N, len(n)), -1);
+        EXPECT_EQ(lix::FindForwardMapped(H, len(h), N, len(n), Upper), -1);
+        EXPECT_EQ(lix::FindBackwardMapped(H, len(h), N, len(n), Upper), -1);
+
+        // Planted at either end of the text, the needle is found there.
+        std::string planted = h;
+        planted.replace(planted.size() - n.size(), n.size(), n);
+        const auto P = bytes(planted);
+        const std::int32_t atEnd = len(planted) - len(n);
+        EXPECT_EQ(lix::FindForward(P, len(planted), N, len(n)), atEnd);
+        EXPECT_EQ(lix::FindSubstring(P, len(planted), N, len(n)), atEnd);
+        EXPECT_EQ(lix::FindForwardMapped(P, len(planted), N, len(n), Upper), atEnd);
+        std::string early = h;
+        early.replace(0, n.size(), n);
+        const auto E = bytes(early);
+        EXPECT_EQ(lix::FindBackward(E, len(early), N, len(n)), 0);
+        EXPECT_EQ(lix::FindBackwardMapped(E, len(early), N, len(n), Upper), 0);
     }
 }
 

@@ -226,6 +226,47 @@ TEST_F(Util, SubpadGrowsAGrowableResult) {
     EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(2000)}, emptyGrowable(3000)).status, lix::StatusNoMemory);
 }
 
+// A result that claims room but has no storage behind it is refused before
+// anything is written; no argument is at fault.
+TEST_F(Util, ResultsWithoutStorageAreRefused) {
+    ResultSpec fixed = resultOf(10, false);
+    fixed.nullData = true;
+    ResultSpec prepared = resultOf(10);  // growable, allocated already 10
+    prepared.nullData = true;
+    struct Case {
+        const char* name;
+        std::vector<Value> args;  // one argument: the entry takes it directly
+    };
+    const Case cases[] = {
+        {"CharAtPosition", {T("abc"), N(2)}},
+        {"CharAtPosition", {T("abc"), N(9)}},  // a blank
+        {"SUBPAD", {T("abc"), N(2)}},
+        {"SUBPAD", {T("abc"), N(-5), N(3)}},   // all blanks
+        {"FirstChar", {T("abc")}},
+        {"NameLiteral", {T("abc")}},
+        {"NameLiteral", {T("a b")}},           // quoted
+    };
+    for (const ResultSpec& resultSpec : {fixed, prepared}) {
+        for (const Case& c : cases) {
+            const auto row = &c - cases;
+            const std::string_view name = c.name;
+            const CallResult r =
+                name == "FirstChar" ? host.callDirect(lix::Slot::FirstChar, c.args[0], resultSpec)
+                : name == "NameLiteral" ? host.callDirect(lix::Slot::NameLiteral, c.args[0], resultSpec)
+                                        : call(name, c.args, resultSpec);
+            EXPECT_EQ(r.status, lix::StatusInvalidArgument) << "row " << row;
+            EXPECT_EQ(r.resultLength, 0) << "row " << row;
+            EXPECT_TRUE(r.marks.empty()) << "row " << row;
+            EXPECT_TRUE(r.messages.empty()) << "row " << row;
+        }
+    }
+    // Nothing to write needs no storage.
+    ResultSpec empty = resultOf(10, false);
+    empty.nullData = true;
+    EXPECT_EQ(call("SUBPAD", {T("abc"), N(9)}, empty).status, lix::StatusOk);
+    EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(0)}, empty).status, lix::StatusOk);
+}
+
 // -------------------------------------------------------------- name literals
 
 TEST_F(Util, NameLiteralQuotesWhatIsNotAName) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "strings/common/two_way.h"
+
 namespace lix {
 
 // 0-based offset of the first occurrence of pattern in text, or -1. An empty
@@ -20,13 +22,21 @@ inline std::int32_t FindSubstring(const std::uint8_t* text, std::int32_t textLen
         if (patternLength == 0) return 0;
     }
     if (textLength <= 0 || patternLength > textLength) return -1;
+    // Candidates by the first byte; once their comparisons cost more than
+    // the text they cover, the rest goes to the two-way search.
     const std::uint8_t first = pattern[0];
     const std::int32_t last = textLength - patternLength;
+    SearchBudget budget(patternLength);
     for (std::int32_t i = 0; i <= last; ++i) {
         const void* hit = std::memchr(text + i, first, static_cast<std::size_t>(last - i + 1));
         if (hit == nullptr) return -1;
         i = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - text);
-        if (std::memcmp(text + i, pattern, static_cast<std::size_t>(patternLength)) == 0) return i;
+        const std::int32_t same = MatchLength(text + i, pattern, patternLength);
+        if (same == patternLength) return i;
+        if (!budget.spend(same, i)) {
+            const std::int32_t found = TwoWayForward(text + i + 1, textLength - i - 1, pattern, patternLength);
+            return found < 0 ? -1 : i + 1 + found;
+        }
     }
     return -1;
 }

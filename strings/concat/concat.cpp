@@ -96,24 +96,34 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
             break;
     }
 
-    // In the call form the first piece argument is the target and the result.
+    // In the call form the first piece argument is the target and the result;
+    // elsewhere a result pointer is needed.
     CharacterValue* target = result;
     if (callForm) {
         if (count <= first) return StatusOk;  // nothing to append to
         if (!args.present(first) || args.isNumeric(first)) return args.reject(first);
         target = args.character(first);
+    } else if (result == nullptr) {
+        return StatusInvalidArgument;  // nowhere to write, and no argument at fault
     }
 
-    // Sizing: grow a growable result once, before anything is written.
-    if (target != nullptr && (callForm || block->form != Form::Function || target->pool != nullptr)) {
+    // Sizing: grow the result once, before anything is written. Without a
+    // result pointer the call-form target is never grown: the host may hold
+    // pointers into its storage, so it is filled only as far as it goes.
+    if (result != nullptr && (block->form != Form::Function || result->pool != nullptr)) {
         const std::uint32_t status =
-            host::ensureResultRoom(target, sizeEstimate(args, separator.length));
+            host::ensureResultRoom(result, sizeEstimate(args, separator.length));
         if (status != StatusOk) return status;
     }
 
     std::int64_t capacity = host::resultCapacity(target);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = target->data;
+    // Room without storage behind it cannot be written (nor a kept text read).
+    if (out == nullptr && capacity > 0) {
+        if (callForm) args.mark(first);
+        return StatusInvalidArgument;
+    }
     std::int64_t written = 0;
     int next = first;
 

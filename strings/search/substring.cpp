@@ -2,7 +2,9 @@
 // ordinary text, located with memchr (vectorised by the C library), and
 // confirmed by a second rare byte and a full comparison. When the chosen
 // byte turns out to be common in this haystack, the scan switches to testing
-// both rare bytes sixteen positions at a time.
+// both rare bytes sixteen positions at a time. When the full comparisons
+// cost more than the text they cover (periodic texts and needles), the rest
+// of the text goes to the two-way search, so every search is linear.
 #include "strings/search/substring.h"
 
 #include <array>
@@ -11,6 +13,7 @@
 
 #include "strings/common/bytes16.h"
 #include "strings/common/character_set.h"
+#include "strings/common/two_way.h"
 
 namespace lix {
 
@@ -61,10 +64,26 @@ RarePair ChooseRarePositions(const std::uint8_t* needle, std::int32_t nn,
     return pair;
 }
 
+// Where a scan stopped: at an occurrence, at the end of its range, or with
+// its budget spent just after `at`.
+struct ScanOutcome {
+    const std::uint8_t* at = nullptr;
+    bool handOver = false;
+};
+
 // Leftmost start in [from, end) whose bytes at r.first and r.second match,
 // then compared in full; sixteen starts per step.
-const std::uint8_t* ScanPairs(const std::uint8_t* from, const std::uint8_t* end,
-                              const std::uint8_t* needle, std::int32_t nn, RarePair r) noexcept {
+ScanOutcome ScanPairs(const std::uint8_t* haystack, const std::uint8_t* from, const std::uint8_t* end,
+                      const std::uint8_t* needle, std::int32_t nn, RarePair r,
+                      SearchBudget& budget) noexcept {
+    // A full comparison at `at`: true when it matched; a failure is charged.
+    bool spent = false;
+    auto check = [&](const std::uint8_t* at) noexcept {
+        const std::int32_t same = MatchLength(at, needle, nn);
+        if (same == nn) return true;
+        spent = !budget.spend(same, at - haystack);
+        return false;
+    };
     const Bytes16 b1 = Splat16(needle[r.first]);
     const Bytes16 b2 = Splat16(needle[r.second]);
     const std::uint8_t* cand = from;
@@ -80,16 +99,26 @@ const std::uint8_t* ScanPairs(const std::uint8_t* from, const std::uint8_t* end,
                 const int lane = std::endian::native == std::endian::little ? std::countr_zero(hits) / 8
                                                                               : 7 - std::countl_zero(hits) / 8;
                 const std::uint8_t* at = cand + 8 * h + lane;
-                if (std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) return at;
+                if (check(at)) return {at, false};
+                if (spent) return {at, true};
                 hits &= ~(std::uint64_t{0x80} << (8 * lane));
             }
         }
     }
     for (; cand < end; ++cand) {
-        if (cand[r.first] == needle[r.first] && std::memcmp(cand, needle, static_cast<std::size_t>(nn)) == 0)
-            return cand;
+        if (cand[r.first] != needle[r.first]) continue;
+        if (check(cand)) return {cand, false};
+        if (spent) return {cand, true};
     }
-    return nullptr;
+    return {};
+}
+
+// The leftmost occurrence starting after `failed`, by the two-way search.
+std::int32_t ForwardAfter(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* failed,
+                          const std::uint8_t* needle, std::int32_t nn) noexcept {
+    const auto from = static_cast<std::int32_t>(failed - haystack) + 1;
+    const std::int32_t found = TwoWayForward(haystack + from, hn - from, needle, nn);
+    return found < 0 ? -1 : from + found;
 }
 
 }  // namespace
@@ -106,21 +135,24 @@ std::int32_t FindForward(const std::uint8_t* haystack, std::int32_t hn,
     const std::uint8_t* const end = haystack + (hn - nn) + 1;  // candidate starts lie before end
     const std::uint8_t* cand = haystack;
     const std::uint8_t rare = needle[r.first];
+    SearchBudget budget(nn);
     // memchr pays off while hits are sparse; after many close hits switch.
     std::int32_t closeHits = 0;
     while (cand < end) {
         const void* p = std::memchr(cand + r.first, rare, static_cast<std::size_t>(end - cand));
         if (p == nullptr) return -1;
         const std::uint8_t* at = static_cast<const std::uint8_t*>(p) - r.first;
-        if (at[r.second] == needle[r.second] &&
-            std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) {
-            return static_cast<std::int32_t>(at - haystack);
+        if (at[r.second] == needle[r.second]) {
+            const std::int32_t same = MatchLength(at, needle, nn);
+            if (same == nn) return static_cast<std::int32_t>(at - haystack);
+            if (!budget.spend(same, at - haystack)) return ForwardAfter(haystack, hn, at, needle, nn);
         }
         closeHits = at - cand < 32 ? closeHits + 1 : 0;
         cand = at + 1;
         if (closeHits > 8) {
-            const std::uint8_t* found = ScanPairs(cand, end, needle, nn, r);
-            return found != nullptr ? static_cast<std::int32_t>(found - haystack) : -1;
+            const ScanOutcome found = ScanPairs(haystack, cand, end, needle, nn, r, budget);
+            if (found.handOver) return ForwardAfter(haystack, hn, found.at, needle, nn);
+            return found.at != nullptr ? static_cast<std::int32_t>(found.at - haystack) : -1;
         }
     }
     return -1;
@@ -133,25 +165,20 @@ std::int32_t FindBackward(const std::uint8_t* haystack, std::int32_t hn,
     const RarePair r = ChooseRarePositions(needle, nn, nullptr);
     const std::uint8_t c1 = needle[r.first];
     const std::uint8_t c2 = needle[r.second];
-    for (std::int32_t i = hn - nn; i >= 0; --i) {
+    SearchBudget budget(nn);
+    const std::int32_t last = hn - nn;  // last candidate start
+    for (std::int32_t i = last; i >= 0; --i) {
         const std::uint8_t* at = haystack + i;
-        if (at[r.first] == c1 && at[r.second] == c2 &&
-            std::memcmp(at, needle, static_cast<std::size_t>(nn)) == 0) {
-            return i;
-        }
+        if (at[r.first] != c1 || at[r.second] != c2) continue;
+        const std::int32_t same = MatchLength(at, needle, nn);
+        if (same == nn) return i;
+        // The rest: occurrences starting before i, by the two-way search.
+        if (!budget.spend(same, last - i)) return TwoWayBackward(haystack, i - 1 + nn, needle, nn);
     }
     return -1;
 }
 
 namespace {
-
-bool EqualMapped(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n,
-                 const std::uint8_t* map) noexcept {
-    for (std::int32_t k = 0; k < n; ++k) {
-        if (map[a[k]] != map[b[k]]) return false;
-    }
-    return true;
-}
 
 // The bytes that map to the same image as c.
 CharacterSet SameImage(std::uint8_t c, const std::uint8_t* map) noexcept {
@@ -170,13 +197,20 @@ std::int32_t FindForwardMapped(const std::uint8_t* haystack, std::int32_t hn,
     const RarePair r = ChooseRarePositions(needle, nn, map);
     const CharacterSet rare = SameImage(needle[r.first], map);
     const std::int32_t last = hn - nn;  // last candidate start
+    SearchBudget budget(nn);
     std::int32_t i = 0;
     while (i <= last) {
         const std::int32_t hit = FindFirstInSet(haystack + i + r.first, last - i + 1, rare.data());
         if (hit < 0) return -1;
         i += hit;
-        if (EqualMapped(haystack + i, needle, nn, map)) return i;
+        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
+        if (same == nn) return i;
         ++i;
+        if (!budget.spend(same, i)) {
+            // The rest: occurrences starting at i or later, by the two-way search.
+            const std::int32_t found = TwoWayForwardMapped(haystack + i, hn - i, needle, nn, map);
+            return found < 0 ? -1 : i + found;
+        }
     }
     return -1;
 }
@@ -188,8 +222,14 @@ std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
     if (hn < nn) return -1;
     const RarePair r = ChooseRarePositions(needle, nn, map);
     const std::uint8_t image = map[needle[r.first]];
-    for (std::int32_t i = hn - nn; i >= 0; --i) {
-        if (map[haystack[i + r.first]] == image && EqualMapped(haystack + i, needle, nn, map)) return i;
+    SearchBudget budget(nn);
+    const std::int32_t last = hn - nn;  // last candidate start
+    for (std::int32_t i = last; i >= 0; --i) {
+        if (map[haystack[i + r.first]] != image) continue;
+        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
+        if (same == nn) return i;
+        // The rest: occurrences starting before i, by the two-way search.
+        if (!budget.spend(same, last - i)) return TwoWayBackwardMapped(haystack, i - 1 + nn, needle, nn, map);
     }
     return -1;
 }

@@ -132,6 +132,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     if (!quote) {
         const std::uint32_t status = ReserveResult(result, n);
         if (status != StatusOk) return status;
+        if (LacksStorage(result, n)) return StatusInvalidArgument;
         std::memcpy(result->data, t.data, static_cast<std::size_t>(n));
         result->length = n;
         return StatusOk;
@@ -143,6 +144,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     if (size > result->maxLength) return tooShort();
     const std::uint32_t status = ReserveResult(result, size);
     if (status != StatusOk) return status;
+    if (LacksStorage(result, size)) return StatusInvalidArgument;
     const std::int64_t quoted = WriteQuoted(result->data, t.data, n, mark);
     result->data[quoted] = 'N';
     result->length = size;

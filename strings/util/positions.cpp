@@ -33,9 +33,15 @@ std::uint32_t emptyResult(CharacterValue* result) noexcept {
     return StatusOk;
 }
 
+std::uint32_t unwritable(CharacterValue* result) noexcept {
+    result->length = 0;
+    return StatusInvalidArgument;
+}
+
 std::uint32_t oneByte(CharacterValue* result, std::uint8_t byte) noexcept {
     const std::uint32_t status = ReserveResult(result, 1);
     if (status != StatusOk) return status;
+    if (LacksStorage(result, 1)) return unwritable(result);
     result->data[0] = byte;
     result->length = 1;
     return StatusOk;
@@ -118,6 +124,7 @@ std::uint32_t SUBPAD(ArgumentBlock* block, CharacterValue* result) noexcept {
     if (start < -n) blanks = true;
     const std::uint32_t status = ReserveResult(result, n);
     if (status != StatusOk) return status;
+    if (LacksStorage(result, n)) return unwritable(result);
 
     std::uint8_t* field = result->data;
     if (blanks) {
