@@ -521,11 +521,16 @@ TEST_F(Concat, CatqCutsPlainItemsAndDropsQuotedOnes) {
     }
 }
 
-TEST_F(Concat, CatqWithoutAResultPointerIsRefused) {
+TEST_F(Concat, CatqWithoutResultStorageIsRefused) {
     ResultSpec none;
     none.nullResult = true;
-    const CallResult r = call("CATQ", {T(""), T("a")}, none);
+    EXPECT_EQ(call("CATQ", {T(""), T("a")}, none).status, lix::StatusInvalidArgument);
+    ResultSpec noData = fixedResult(5);
+    noData.nullData = true;
+    const CallResult r = call("CATQ", {T("D"), N(3), T("a"), T("b")}, noData);
     EXPECT_EQ(r.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(r.resultLength, 0);
+    EXPECT_TRUE(r.messages.empty());
 }
 
 // ------------------------------------------------------------- through lix

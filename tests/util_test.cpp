@@ -260,6 +260,10 @@ TEST_F(Util, ResultsWithoutStorageAreRefused) {
             EXPECT_TRUE(r.messages.empty()) << "row " << row;
         }
     }
+    // QuotedWordScan grows a growable result itself; a fixed one it cannot.
+    const CallResult scan = call("QuotedWordScan", {T("a b"), N(2)}, fixed);
+    EXPECT_EQ(scan.status, lix::StatusInvalidArgument);
+    EXPECT_EQ(scan.resultLength, 0);
     // Nothing to write needs no storage.
     ResultSpec empty = resultOf(10, false);
     empty.nullData = true;

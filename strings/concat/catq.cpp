@@ -9,6 +9,7 @@
 #include "strings/common/numeric_piece.h"
 #include "strings/common/positions.h"
 #include "strings/common/quoting.h"
+#include "strings/common/result_room.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/concat/concat.h"
 
@@ -185,7 +186,10 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
     std::int64_t capacity = host::resultCapacity(result);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = result->data;
-    if (out == nullptr && capacity > 0) return StatusInvalidArgument;  // no room behind the pointer
+    if (LacksStorage(result, capacity)) {
+        result->length = 0;
+        return StatusInvalidArgument;
+    }
     std::int64_t total = 0;
     std::int64_t written = 0;
     bool placed = false;

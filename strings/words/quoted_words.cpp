@@ -7,6 +7,7 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "strings/common/quoted_sections.h"
+#include "strings/common/result_room.h"
 #include "strings/words/delimiters.h"
 #include "strings/words/word_scan.h"
 #include "strings/words/words.h"
@@ -241,6 +242,10 @@ std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexc
     }
     const std::int64_t room = host::resultCapacity(result);
     const std::int64_t copied = word.length < room ? word.length : room;
+    if (LacksStorage(result, copied)) {
+        result->length = 0;
+        return StatusInvalidArgument;
+    }
     if (copied > 0) std::memcpy(result->data, text.data + word.offset, static_cast<std::size_t>(copied));
     result->length = copied;
     return StatusOk;
