@@ -2,6 +2,7 @@
 // slots of ModifierFlags, the measured texts and the start position.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,33 @@ TEST_F(Reader, DefaultDelimitersAndStart) {
     read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(2), Value::text(" ")});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
     EXPECT_EQ(probe.flags[Slot::Backward], 0);
+}
+
+// A missing start, or one above 2147483647, is 1; a negative one sets the
+// backward slot and stays as given.
+TEST_F(Reader, StartPositions) {
+    lix::ArgumentLayout find;
+    find.text = 1;
+    find.second = 2;
+    find.start = 3;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        Value start;
+        double read;
+        int backward;
+    } cases[] = {
+        {Value::missing(), 1, 0},          {Value::num(inf), 1, 0},
+        {Value::num(-inf), 1, 0},          {Value::num(3000000000.0), 1, 0},
+        {Value::num(2147483647.5), 1, 0},  {Value::num(2147483647.0), 2147483647.0, 0},
+        {Value::num(0), 0, 0},             {Value::num(-3000000000.0), -3000000000.0, 1},
+        {Value::num(-0.5), -0.5, 1},
+    };
+    for (const auto& c : cases) {
+        read(find, lix::LayoutKind::Find, {Value::text("éb"), Value::text("b"), c.start});
+        EXPECT_TRUE(probe.in.hasStart);
+        EXPECT_EQ(probe.in.start, c.read) << c.read;
+        EXPECT_EQ(probe.flags[Slot::Backward], c.backward) << c.read;
+    }
 }
 
 // A list of blanks only is passed over by the host's list test; blanks are

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,23 +261,54 @@ TEST_F(Multibyte, UnknownModifiers) {
     EXPECT_NE(call(host, "COUNTC", {T("éa"), T("a"), T("ж")}).messages[0].text.find("U+0416"), std::string::npos);
 }
 
-TEST_F(Multibyte, ArgumentErrorsAsInSingleByteSessions) {
-    for (const char* function : {"FIND", "FINDC"}) {
-        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), N(1), N(2)},
-                                               std::vector<Value>{T("éb"), T("b"), T("i"), T("t")}}) {
-            const CallResult r = call(host, function, args);
-            EXPECT_EQ(r.status, lix::StatusInvalidArgument) << function;
-            EXPECT_EQ(r.marks, std::vector<int>{3}) << function;
-            EXPECT_FALSE(r.number.has_value());
-        }
-        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), Value::missing()},
-                                               std::vector<Value>{T("éb"), T("b"), T("i"), Value::missing()}}) {
-            const CallResult r = call(host, function, args);
-            EXPECT_EQ(r.status, lix::StatusMissingResult) << function;
-            ASSERT_TRUE(r.number.has_value());
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(*r.number), lix::MissingValueBits);
-        }
+// The multibyte reader turns a missing start, or one above 2147483647, into
+// 1; the single-byte FIND and FINDC answer them with the MissingValue and
+// with 0.
+TEST_F(Multibyte, StartPositionsFollowTheReader) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {"FINDC", {T("ééa"), T("a"), Value::missing()}, 3},
+        {"FINDC", {T("ééa"), T("a"), N(3000000000.0)}, 3},
+        {"FINDC", {T("ééa"), T("a"), N(2147483648.0)}, 3},
+        {"FINDC", {T("aéa"), T("a"), N(2147483647.0)}, 0},  // still in range: beyond the text
+        {"FINDC", {T("aéa"), T("a"), N(inf)}, 1},
+        {"FINDC", {T("aéa"), T("a"), N(-inf)}, 1},
+        {"FINDC", {T("aéa"), T("a"), N(-3000000000.0)}, 3},  // backward over the whole text
+        {"FINDC", {T("aéa"), T("a"), T("b"), Value::missing()}, 3},
+        {"FINDC", {T("aéa"), T("a"), Value::missing(), T("k")}, 2},
+        {"FIND", {T("ééab"), T("b"), Value::missing()}, 4},
+        {"FIND", {T("ééab"), T("b"), N(3000000000.0)}, 4},
+        {"FIND", {T("abéab"), T("ab"), T("i"), Value::missing()}, 1},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
+
+    // ASCII text stays on the single-byte path, whose rules differ here.
+    const CallResult missing = call(host, "FINDC", {T("xxa"), T("a"), Value::missing()});
+    EXPECT_EQ(missing.status, lix::StatusMissingResult);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(missing.number.value_or(0)), lix::MissingValueBits);
+    EXPECT_EQ(call(host, "FINDC", {T("xxa"), T("a"), N(3000000000.0)}).number.value_or(-1), 0);
+}
+
+// FINDC rejects two optional arguments of one kind as in single-byte
+// sessions; FIND lets the fourth replace the third.
+TEST_F(Multibyte, OptionalArgumentsOfOneKind) {
+    for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), N(1), N(2)},
+                                           std::vector<Value>{T("éb"), T("b"), T("i"), T("t")}}) {
+        const CallResult r = call(host, "FINDC", args);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << show(args);
+        EXPECT_EQ(r.marks, std::vector<int>{3}) << show(args);
+        EXPECT_FALSE(r.number.has_value());
     }
+    const std::vector<Case> find = {
+        {"FIND", {T("ééab"), T("b"), N(1), N(2)}, 4},
+        {"FIND", {T("ébéb"), T("b"), N(3), N(1)}, 2},       // the fourth start replaces the third
+        {"FIND", {T("ébéb"), T("b"), N(1), N(-3)}, 2},
+        {"FIND", {T("éBéb"), T("b"), T("t"), T("i")}, 2},   // so does the fourth modifier list
+        {"FIND", {T("éBéb"), T("b"), T("i"), T("t")}, 4},
+        {"FIND", {T("éBéb"), T("b"), T("i"), T("t"), N(9)}, 4},  // a fifth is not read
+        {"FIND", {T("éBéb"), T("b"), Value::missing(), N(3)}, 4},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, find);
 }
 
 // A byte that begins no well-formed sequence is one character of its own,

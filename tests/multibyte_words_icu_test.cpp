@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,9 +139,24 @@ TEST_F(MultibyteWords, FindWArgumentSignatures) {
         EXPECT_EQ(r.marks, c.marks) << show(c.args);
         EXPECT_FALSE(r.number.has_value());
     }
-    const CallResult missing = call(host, "FINDW", {T("é b"), T("b"), T(" "), Value::missing()});
+}
+
+// The reader makes a missing start, or one above 2147483647, start at the
+// first character; in single-byte sessions they give the MissingValue and 0.
+TEST_F(MultibyteWords, FindWStartPositionsFollowTheReader) {
+    expectResults({
+        {"FINDW", {T("é b"), T("b"), Value::missing()}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), Value::missing()}, 3},
+        {"FINDW", {T("é b"), T("b"), Value::missing(), T(" "), T("e")}, 2},
+        {"FINDW", {T("é b"), T("b"), N(3000000000.0)}, 3},
+        {"FINDW", {T("é b"), T("b"), N(std::numeric_limits<double>::infinity())}, 3},
+        {"FINDW", {T("é b"), T("b"), N(2147483647.0)}, 0},  // in range, beyond the text
+        {"FINDW", {T("b é b"), T("b"), N(-3000000000.0)}, 5},
+    });
+    const CallResult missing = call(latin1, "FINDW", {T("a b"), T("b"), Value::missing()});
     EXPECT_EQ(missing.status, lix::StatusMissingResult);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(missing.number.value_or(0)), lix::MissingValueBits);
+    EXPECT_EQ(call(latin1, "FINDW", {T("a b"), T("b"), N(3000000000.0)}).number.value_or(-1), 0);
 }
 
 TEST_F(MultibyteWords, UnknownModifiers) {

@@ -49,6 +49,9 @@ constexpr char TabList[] = "\t";
 constexpr char PunctuationSymbols[] = "`+$=|<>^~";
 constexpr char DefaultDelimiterList[] = " !$%&()*+,-./;<^|";
 
+// The largest start position the reader takes as given.
+constexpr double LargestStart = 2147483647.0;
+
 // Room for a short single-byte text in the session encoding: a character may
 // take several bytes.
 constexpr std::int64_t BytesPerCharacterRoom = 8;
@@ -127,8 +130,11 @@ void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const
         }
     }
     if (layout.start > 0 && args.present(layout.start - 1)) {
+        // A missing start, or one past the 32-bit range, starts at the first
+        // character; a negative one searches backward.
         out.hasStart = true;
         out.start = args.number(layout.start - 1);
+        if (host::isMissing(out.start) || out.start > LargestStart) out.start = 1;
         if (out.start < 0) flags[ModifierSlot::Backward] = 1;
     }
 }

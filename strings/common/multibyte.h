@@ -73,8 +73,9 @@ struct MultibyteArguments {
 // issues message 6 (functionName, the character) and is otherwise ignored.
 // Then measures each text the layout names, trimmed with T; sets the
 // default-delimiter slot when the call names no list and has one argument
-// (kind 1) or two or three (kind 2); and takes the start position, a
-// negative one setting the backward slot.
+// (kind 1) or two or three (kind 2); and takes the start position: a
+// missing one, or one above 2147483647, is 1; a negative one sets the
+// backward slot.
 void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
                              LayoutKind kind, const char* functionName, const char* knownLetters,
                              MultibyteArguments& out, ModifierFlags& flags) noexcept;

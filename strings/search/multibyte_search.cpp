@@ -15,11 +15,6 @@ std::uint32_t Found(double* result, std::int64_t position) noexcept {
     return StatusOk;
 }
 
-std::uint32_t Missing(double* result) noexcept {
-    *result = host::missingValue();
-    return StatusMissingResult;
-}
-
 // The layout of FIND and FINDC: the text, the second text or list, then the
 // optional modifier list and start position sorted by kind.
 ArgumentLayout FindLayout(const OptionalArguments& optional, bool secondIsList) noexcept {
@@ -38,6 +33,8 @@ struct CharacterRegion {
     bool backward = false;
 };
 
+// The reader has made every start a number (a missing one is 1), so the
+// outcome is a region to search or nothing to find.
 StartOutcome ChooseRegion(const MultibyteArguments& in, CharacterRegion& region) noexcept {
     PositionRange range{1, in.text.untrimmedCharacters, false};
     if (in.hasStart) {
@@ -67,11 +64,10 @@ std::int64_t ScanCharacters(EncodingObject* object, CharacterCursor& cursor, std
 std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
     if (object == nullptr) return StatusInvalidArgument;
     const Arguments args(block);
+    // The third and fourth arguments by kind; a fourth of the same kind as
+    // the third takes its role instead of being refused.
     OptionalArguments optional;
-    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
-    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
-        return Missing(result);
-    }
+    for (int i = 2; i < 4 && i < args.count(); ++i) (args.isNumeric(i) ? optional.start : optional.modifiers) = i;
     MultibyteArguments in;
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", "IT", in,
@@ -97,9 +93,6 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     const Arguments args(block);
     OptionalArguments optional;
     if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
-    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
-        return Missing(result);
-    }
     MultibyteArguments in;
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC",

@@ -208,10 +208,6 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
         if (mark >= 0) args.mark(mark);
         return StatusInvalidArgument;
     }
-    if (layout.start > 0 && args.present(layout.start - 1) && host::isMissing(args.number(layout.start - 1))) {
-        *result = host::missingValue();
-        return StatusMissingResult;
-    }
     MultibyteArguments in;
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", FindWLetters, in, flags);
