@@ -159,6 +159,21 @@ TEST_F(MultibyteWords, FindWStartPositionsFollowTheReader) {
     EXPECT_EQ(call(latin1, "FINDW", {T("a b"), T("b"), N(3000000000.0)}).number.value_or(-1), 0);
 }
 
+// In the multibyte scans K inverts the delimiters and V, though read, has
+// no effect; in single-byte sessions FINDW takes V for K.
+TEST_F(MultibyteWords, KInvertsAndVDoesNothing) {
+    expectResults({
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("v")}, 3},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("V")}, 3},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("k")}, 0},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("kv")}, 0},
+        {"FINDW", {T("éab,a"), T("a"), T("ab"), T("vk")}, 5},   // delimiters: all but a and b
+        {"FINDW", {T("é a b"), T("b"), T(" "), T("ve")}, 3},
+        {"COUNTW", {T("é a b"), T(" "), T("k")}, 2},
+    });
+    EXPECT_EQ(call(latin1, "FINDW", {T("x a b"), T("a"), T(" "), T("v")}).number.value_or(-1), 0);
+}
+
 TEST_F(MultibyteWords, UnknownModifiers) {
     struct Unknown {
         const char* function;
@@ -219,7 +234,7 @@ TEST_F(MultibyteWords, AgreeWithSingleByteAnswersOverSwappedLetters) {
         return s;
     };
     const std::string countLetters = "BIKMQT ";
-    const std::string findLetters = "BEIKMQRTV ";
+    const std::string findLetters = "BEIKMQRT ";  // V inverts only in single-byte sessions
     auto modifiers = [&](const std::string& letters) {
         std::string s;
         for (std::size_t k = random() % 4; k > 0; --k) s += letters[random() % letters.size()];

@@ -222,10 +222,9 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
         return StatusOk;
     }
 
-    // V is FINDW's second name for K.
+    // The multibyte scans invert with K only; V is read and does nothing.
     const MultibyteSet set(object, flags, in.list);
-    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
-    Tokenizer tokenizer(object, flags, set, invert);
+    Tokenizer tokenizer(object, flags, set, flags[ModifierSlot::K] != 0);
     host::Scratch scratch;
     std::uint8_t* wordTokens = TokenRoom(scratch, in.second.characters);
     std::uint8_t* textTokens = TokenRoom(scratch, in.text.characters);
