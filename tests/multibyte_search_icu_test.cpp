@@ -229,6 +229,21 @@ TEST_F(Multibyte, CountCCountsCharacters) {
     });
 }
 
+// The multibyte COUNTC reads its modifier list only when the call has
+// exactly three arguments; the single-byte one reads the third of any more.
+TEST_F(Multibyte, CountCModifiersOnlyWithThreeArguments) {
+    const std::vector<Case> cases = {
+        {"COUNTC", {T("ééa"), T("a"), T("v")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("v"), T("x")}, 1},
+        {"COUNTC", {T("ééa"), T("a"), T("v"), N(1)}, 1},
+        {"COUNTC", {T("ééA"), T("a"), T("i"), T("i"), T("i")}, 0},
+        {"COUNTC", {T("ééA"), T("a"), T("i")}, 1},
+        {"COUNTC", {T("ééA"), T("a"), Value::absent()}, 0},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
+    expectResults(latin1, {{"COUNTC", {T("xxa"), T("a"), T("v"), T("x")}, 2}});
+}
+
 // Letters a function does not know, and characters that are no letter at
 // all, are reported as in single-byte sessions and otherwise ignored.
 TEST_F(Multibyte, UnknownModifiers) {

@@ -119,7 +119,7 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     ArgumentLayout layout;
     layout.text = 1;
     layout.list = 2;
-    if (args.count() > 2 && args.present(2)) layout.modifiers = 3;
+    if (args.count() == 3 && args.present(2)) layout.modifiers = 3;  // not with four or more
     MultibyteArguments in;
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", "ACDFGHILNOPSTUVWX", in, flags);
