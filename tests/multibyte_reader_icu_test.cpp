@@ -26,8 +26,8 @@ struct Probe {
 Probe probe;
 
 std::uint32_t readArguments(lix::ArgumentBlock* block, double* result) {
-    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE",
-                                 "ABCDFGHIKLMNOPQSTUVWXER:", probe.in, probe.flags);
+    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE", probe.in,
+                                 probe.flags);
     *result = 0;
     return lix::StatusOk;
 }

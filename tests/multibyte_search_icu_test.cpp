@@ -244,9 +244,19 @@ TEST_F(Multibyte, CountCModifiersOnlyWithThreeArguments) {
     expectResults(latin1, {{"COUNTC", {T("xxa"), T("a"), T("v"), T("x")}, 2}});
 }
 
-// Letters a function does not know, and characters that are no letter at
-// all, are reported as in single-byte sessions and otherwise ignored.
-TEST_F(Multibyte, UnknownModifiers) {
+// The multibyte reader takes every letter of its list silently, whether or
+// not the function uses it, and reports only other characters, by their
+// upper case.
+TEST_F(Multibyte, OnlyCharactersOutsideTheLetterListAreReported) {
+    const std::string letters = "ABCDFGHIKLMNOPQSTUVWXER:abcdfghiklmnopqstuvwxer ";
+    for (const char* function : {"FIND", "FINDC", "COUNTC"}) {
+        for (char letter : letters) {
+            const std::vector<Value> args = {T("éaé"), T("a"), T(std::string(1, letter))};
+            const CallResult r = call(host, function, args);
+            EXPECT_EQ(r.status, lix::StatusOk) << function << " " << show(args);
+            EXPECT_TRUE(r.messages.empty()) << function << " " << show(args);
+        }
+    }
     struct Unknown {
         const char* function;
         std::vector<Value> args;
@@ -254,13 +264,12 @@ TEST_F(Multibyte, UnknownModifiers) {
         double expected;
     };
     const Unknown cases[] = {
-        {"FIND", {T("éa"), T("a"), T("b")}, 'B', 2},
-        {"FIND", {T("éa"), T("a"), T("m")}, 'M', 2},
-        {"FINDC", {T("éa"), T("a"), T("e")}, 'E', 2},
-        {"FINDC", {T("éa"), T("a"), T(":")}, ':', 2},
-        {"COUNTC", {T("éa"), T("a"), T("k")}, 'K', 1},
-        {"COUNTC", {T("éa"), T("a"), T("B")}, 'B', 1},
-        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},  // reported by its upper case
+        {"FIND", {T("éa"), T("a"), T("j")}, 'J', 2},
+        {"FINDC", {T("éa"), T("a"), T("z")}, 'Z', 2},
+        {"FINDC", {T("éa"), T("a"), T("y")}, 'Y', 2},
+        {"COUNTC", {T("éa"), T("a"), T("1")}, '1', 1},
+        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},
+        {"FIND", {T("éa"), T("a"), T("€")}, 0x20AC, 2},
     };
     for (const Unknown& c : cases) {
         const CallResult r = call(host, c.function, c.args);
@@ -274,6 +283,31 @@ TEST_F(Multibyte, UnknownModifiers) {
         EXPECT_EQ(std::get<std::int64_t>(m.inserts[1]), c.character);
     }
     EXPECT_NE(call(host, "COUNTC", {T("éa"), T("a"), T("ж")}).messages[0].text.find("U+0416"), std::string::npos);
+
+    // Single-byte sessions report the letters a function does not know.
+    const CallResult single = call(latin1, "FIND", {T("xa"), T("a"), T("k")});
+    ASSERT_EQ(single.messages.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(single.messages[0].inserts[1]), 'K');
+}
+
+// What the letters then do: K inverts COUNTC's set as V does, B turns FIND's
+// scan backward as FINDC's, and a letter the function does not use does
+// nothing.
+TEST_F(Multibyte, TheLettersTheVariantsRead) {
+    const std::vector<Case> cases = {
+        {"COUNTC", {T("ééa"), T("a"), T("k")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("kv")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("b")}, 1},
+        {"FIND", {T("éabab"), T("ab")}, 2},
+        {"FIND", {T("éabab"), T("ab"), T("b")}, 4},
+        {"FIND", {T("éabab"), T("AB"), T("bi")}, 4},
+        {"FIND", {T("éababab"), T("ab"), T("b"), N(3)}, 6},  // the rightmost from the start on
+        {"FIND", {T("éababab"), T("ab"), T("b"), N(-5)}, 4},
+        {"FIND", {T("éabab"), T("ab"), T("kvaemq")}, 2},
+        {"FINDC", {T("éabab"), T("b"), T("emqr:")}, 3},
+        {"FINDC", {T("éabab"), T("b"), T("eb")}, 5},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
 }
 
 // The multibyte reader turns a missing start, or one above 2147483647, into

@@ -181,9 +181,16 @@ TEST_F(MultibyteWords, UnknownModifiers) {
         std::int64_t character;
         double expected;
     };
+    // Letters of the reader's list that a function does not use are taken silently.
+    expectResults({
+        {"COUNTW", {T("é é"), T(" "), T("e")}, 2},
+        {"COUNTW", {T("é é"), T(" "), T("v")}, 2},
+        {"COUNTW", {T("é é"), T(" "), T("r:")}, 2},
+        {"FINDW", {T("é b"), T("b"), T(" "), T(":")}, 3},
+    });
     const Unknown cases[] = {
-        {"COUNTW", {T("é é"), T(" "), T("e")}, 'E', 2},
-        {"COUNTW", {T("é é"), T(" "), T("v")}, 'V', 2},
+        {"COUNTW", {T("é é"), T(" "), T("j")}, 'J', 2},
+        {"COUNTW", {T("é é"), T(" "), T("z")}, 'Z', 2},
         {"FINDW", {T("é b"), T("b"), T(" "), T("j")}, 'J', 3},
         {"FINDW", {T("é b"), T("b"), T(" "), T("€")}, 0x20AC, 3},
     };

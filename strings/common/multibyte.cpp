@@ -56,8 +56,7 @@ constexpr double LargestStart = 2147483647.0;
 // take several bytes.
 constexpr std::int64_t BytesPerCharacterRoom = 8;
 
-void ReadModifiers(EncodingObject* object, Text list, const char* functionName, const char* knownLetters,
-                   ModifierFlags& flags) noexcept {
+void ReadModifiers(EncodingObject* object, Text list, const char* functionName, ModifierFlags& flags) noexcept {
     std::uint8_t letters[sizeof ModifierLetters * BytesPerCharacterRoom];
     std::int64_t lettersLength = 0;
     if (host::encodeSingleByte(object, reinterpret_cast<const std::uint8_t*>(ModifierLetters),
@@ -75,7 +74,7 @@ void ReadModifiers(EncodingObject* object, Text list, const char* functionName, 
                              ? LetterSlots[index]
                              : NoSlot;
         if (index >= 0 && slot == NoSlot) continue;  // a blank
-        if (slot == NoSlot || std::strchr(knownLetters, ModifierLetters[index]) == nullptr) {
+        if (slot == NoSlot) {
             host::issueMessage(6, functionName, upper);
             continue;
         }
@@ -108,15 +107,15 @@ MultibyteText Measure(EncodingObject* object, const Arguments& args, int number,
 }  // namespace
 
 void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, const char* knownLetters,
-                             MultibyteArguments& out, ModifierFlags& flags) noexcept {
+                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+                             ModifierFlags& flags) noexcept {
     const Arguments args(block);
     out = MultibyteArguments{};
     flags.fill(0);
     if (layout.modifiers > 0 && args.present(layout.modifiers - 1)) {
         const Text list = args.text(layout.modifiers - 1);
         if (list.length > 0 && !host::listAccepted(object, list.data, list.length)) {
-            ReadModifiers(object, list, functionName, knownLetters, flags);
+            ReadModifiers(object, list, functionName, flags);
         }
     }
     const bool trim = flags[ModifierSlot::T] != 0;

@@ -68,17 +68,18 @@ struct MultibyteArguments {
 
 // Reads a multibyte call: clears `flags` and `out`; reads the modifier list
 // (unless the EncodingObject's list test passes it over), each character by
-// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " that is in
-// `knownLetters` sets its slot, a blank nothing, and any other character
-// issues message 6 (functionName, the character) and is otherwise ignored.
+// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " sets its slot
+// whether or not the function uses it, a blank nothing, and any other
+// character issues message 6 (functionName, the character) and is otherwise
+// ignored.
 // Then measures each text the layout names, trimmed with T; sets the
 // default-delimiter slot when the call names no list and has one argument
 // (kind 1) or two or three (kind 2); and takes the start position: a
 // missing one, or one above 2147483647, is 1; a negative one sets the
 // backward slot.
 void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, const char* knownLetters,
-                             MultibyteArguments& out, ModifierFlags& flags) noexcept;
+                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+                             ModifierFlags& flags) noexcept;
 
 // -------------------------------------------------------------- cursors
 

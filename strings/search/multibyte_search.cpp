@@ -70,18 +70,19 @@ std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject
     for (int i = 2; i < 4 && i < args.count(); ++i) (args.isNumeric(i) ? optional.start : optional.modifiers) = i;
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", "IT", in,
-                            flags);
+    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
     const std::int64_t m = in.second.characters;
     if (m <= 0 || region.last - region.first + 1 < m) return Found(result, 0);
 
-    // A hit lies wholly inside the region: the cursor reads nothing past its last character.
+    // A hit lies wholly inside the region: the cursor reads nothing past its
+    // last character. The scan runs as FINDC's does, backward with B too.
     CharacterCursor cursor = CursorOver(in.text.data, EndOffset(object, in.text, region.last));
     const bool ignoreCase = flags[ModifierSlot::I] != 0;
-    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, region.backward,
+    const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
+    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, backward,
                                         [&](const CharacterCursor& at) {
                                             return host::matchesAtCursor(object, &at, in.second.data,
                                                                          in.second.bytes, ignoreCase);
@@ -95,8 +96,7 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC",
-                            "ABCDFGHIKLNOPSTUVWX", in, flags);
+    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC", in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
@@ -122,9 +122,9 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     if (args.count() == 3 && args.present(2)) layout.modifiers = 3;  // not with four or more
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", "ACDFGHILNOPSTUVWX", in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", in, flags);
     const MultibyteSet set(object, flags, in.list);
-    const bool invert = flags[ModifierSlot::V] != 0;
+    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;
     CharacterCursor cursor = CursorOver(in.text);
     ScanCharacters(object, cursor, 1, in.text.characters, false, [&](const CharacterCursor& at) {

@@ -14,10 +14,6 @@ namespace lix {
 
 namespace {
 
-// The letters each word function knows: the class letters and its flags.
-constexpr const char* CountWLetters = "ACDFGHLNPSUWXBIKMOQT";
-constexpr const char* FindWLetters = "ACDFGHLNPSUWXBEIKVMOQRT";
-
 // Token bytes. Each pair (2p, 2p + 1) stands for one identity, the odd byte
 // for a character that is a delimiter; the two pairs that hold a quote byte
 // are left out, so that with Q the quote characters can be the quote bytes
@@ -137,7 +133,7 @@ std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, doub
     if (args.present(2)) layout.modifiers = 3;
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", CountWLetters, in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
@@ -210,7 +206,7 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
     }
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", FindWLetters, in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
