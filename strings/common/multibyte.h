@@ -91,9 +91,18 @@ inline CharacterCursor CursorOver(const MultibyteText& text) noexcept {
     return CursorOver(text.data, text.bytes);
 }
 
-// The code of one single-byte character in the session encoding; false when
-// the object cannot give it.
-bool CharacterCodeOf(EncodingObject* object, std::uint8_t c, CharacterCode* code) noexcept;
+// The modifier letters and the fixed lists are ASCII, used as text of the
+// session encoding as they stand: no host service converts them. That holds
+// where the encoding keeps each ASCII character as the one byte of its
+// value. The high-bit kind does by what it is (only bytes with the high bit
+// set belong to multibyte characters); any other kind must at least count
+// the text as one character per byte. The length of `ascii` in bytes when
+// it can be used so, else 0 (then it matches nothing).
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept;
+
+// The code of one ASCII character in the session encoding; false when the
+// object cannot give it.
+bool CharacterCodeOf(EncodingObject* object, char c, CharacterCode* code) noexcept;
 
 // Over the whole (untrimmed) text: the last character of [first, last] that
 // is not a blank, or first - 1 when all are blanks.
@@ -117,18 +126,19 @@ public:
     bool contains(CharacterCode c) const noexcept;
 
 private:
-    // A fixed list converted to the session encoding.
-    struct EncodedList {
-        std::array<std::uint8_t, 256> bytes{};
+    // A fixed ASCII list, as text of the session encoding (empty when the
+    // encoding cannot take it as it stands).
+    struct FixedList {
+        const std::uint8_t* bytes = nullptr;
         std::int64_t length = 0;
         bool inList(EncodingObject* object, CharacterCode c) const noexcept;
-        void encode(EncodingObject* object, const char* text) noexcept;
+        void use(EncodingObject* object, const char* ascii) noexcept;
     };
 
     EncodingObject* object_;
     const ModifierFlags& flags_;
     MultibyteText list_;
-    EncodedList namesF_, namesN_, tab_, symbols_, delimiters_;
+    FixedList namesF_, namesN_, tab_, symbols_, delimiters_;
 };
 
 }  // namespace lix

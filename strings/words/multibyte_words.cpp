@@ -50,8 +50,8 @@ public:
         fold_[QuotationMark] = QuotationMark;
         fold_[Apostrophe] = Apostrophe;
         if (quoted_) {
-            haveQuotes_ = CharacterCodeOf(object, QuotationMark, &quotationMark_) &&
-                          CharacterCodeOf(object, Apostrophe, &apostrophe_);
+            haveQuotes_ = CharacterCodeOf(object, static_cast<char>(QuotationMark), &quotationMark_) &&
+                          CharacterCodeOf(object, static_cast<char>(Apostrophe), &apostrophe_);
         }
     }
 
