@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "hostsim/utf8.h"
 #include "test_support.h"
 
 namespace {
@@ -172,6 +173,73 @@ TEST_F(MultibyteWords, KInvertsAndVDoesNothing) {
         {"COUNTW", {T("é a b"), T(" "), T("k")}, 2},
     });
     EXPECT_EQ(call(latin1, "FINDW", {T("x a b"), T("a"), T(" "), T("v")}).number.value_or(-1), 0);
+}
+
+// The characters from `first` to `last`, in UTF-8.
+std::string Characters(char32_t first, char32_t last) {
+    std::string s;
+    for (char32_t c = first; c <= last; ++c) s += hostsim::utf8::encode(c);
+    return s;
+}
+
+// Words of more distinct characters than a byte can tell apart: equal
+// tokens must not pass for a match.
+TEST_F(MultibyteWords, FindWWordsOfManyDistinctCharacters) {
+    const std::string word = Characters(0x400, 0x47D);                    // 126 distinct characters
+    const std::string nearly = Characters(0x400, 0x47C) + Characters(0x500, 0x500);  // the last one differs
+    const std::string wide = Characters(0x4E00, 0x4E00 + 299);           // 300
+    const std::string wideNearly = Characters(0x4E00, 0x4E00 + 298) + Characters(0x3042, 0x3042);
+    std::string swapped;  // the word with each letter in its other case
+    for (char32_t c = 0x400; c <= 0x47D; ++c) {
+        char32_t other = c;
+        if (c < 0x410) other = c + 0x50;
+        else if (c < 0x430) other = c + 0x20;
+        else if (c < 0x450) other = c - 0x20;
+        else if (c < 0x460) other = c - 0x50;
+        else other = c ^ 1;
+        swapped += hostsim::utf8::encode(other);
+    }
+    expectResults({
+        {"FINDW", {T(nearly), T(word)}, 0},
+        {"FINDW", {T(word), T(word)}, 1},
+        {"FINDW", {T(nearly + " " + word), T(word)}, 128},
+        {"FINDW", {T(word + " " + nearly), T(word), T(" "), T("b")}, 1},
+        {"FINDW", {T(nearly + " " + nearly + " " + word), T(word), T(" "), T("e")}, 3},
+        {"FINDW", {T(nearly + " " + word + " " + nearly), T(word), N(-300)}, 128},
+        {"FINDW", {T(nearly + " " + word), T(word), N(-127)}, 0},
+        {"FINDW", {T(swapped), T(word)}, 0},
+        {"FINDW", {T(swapped), T(word), T(" "), T("i")}, 1},
+        {"FINDW", {T(nearly), T(word), T(" "), T("i")}, 0},
+        {"FINDW", {T("é," + word), T(",," + word + ","), T(","), T("r")}, 3},
+        {"FINDW", {T("é," + nearly), T(",," + word + ","), T(","), T("r")}, 0},
+        {"FINDW", {T("'" + nearly + "' " + word), T(word), T(" "), T("q")}, 130},
+        {"FINDW", {T(wideNearly + " " + wide), T(wide)}, 302},
+        {"FINDW", {T(wideNearly), T(wide)}, 0},
+    });
+
+    // Against a plain reading: the first word of the text that is the word.
+    std::mt19937 random(5);
+    const std::vector<std::string> words = {word, nearly, wide, wideNearly, Characters(0x4E00, 0x4E00 + 298) + "a", "é"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        std::vector<std::size_t> picks;
+        std::size_t position = 1, expected = 0;
+        const std::size_t target = random() % 4;
+        for (std::size_t k = random() % 6; k > 0; --k) {
+            const std::size_t pick = random() % words.size();
+            if (!text.empty()) {
+                text += " ";
+                ++position;
+            }
+            if (pick == target && expected == 0) expected = position;
+            text += words[pick];
+            position += static_cast<std::size_t>(hostsim::utf8::count(
+                reinterpret_cast<const std::uint8_t*>(words[pick].data()), static_cast<std::int64_t>(words[pick].size())));
+        }
+        if (text.empty()) continue;
+        const CallResult r = call(host, "FINDW", {T(text), T(words[target])});
+        EXPECT_EQ(r.number.value_or(-1), static_cast<double>(expected)) << round;
+    }
 }
 
 TEST_F(MultibyteWords, UnknownModifiers) {
