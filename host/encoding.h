@@ -8,12 +8,6 @@
 
 namespace lix::host {
 
-inline std::int64_t encodeSingleByte(EncodingObject* object, const std::uint8_t* text,
-                                     std::int64_t length, std::uint8_t* out, std::int64_t room,
-                                     std::int64_t* written) noexcept {
-    return object->encodeSingleByte(object, text, length, out, room, written);
-}
-
 // 0-based character index of c in the encoded list, or -1.
 inline std::int64_t listPosition(EncodingObject* object, const std::uint8_t* list,
                                  std::int64_t length, CharacterCode c) noexcept {

@@ -286,7 +286,6 @@ inline constexpr std::int64_t CursorBackward = -1;
 
 // Word numbers of the EncodingObject. Every service takes the object first.
 namespace EncodingObjectWord {
-inline constexpr int EncodeSingleByte = 7;   // single-byte text to the session encoding
 inline constexpr int ListPosition = 9;       // index of a character in an encoded list
 inline constexpr int Lowercase = 11;
 inline constexpr int Uppercase = 12;
@@ -328,10 +327,6 @@ inline constexpr std::int64_t CompareIgnoreCase = 2;
 // The host's object for the session encoding (case services word 120).
 struct EncodingObject;
 namespace EncodingFn {
-// Converts single-byte (ISO-8859-1) text; nonzero when it does not fit in `room`.
-using EncodeSingleByte = std::int64_t (*)(EncodingObject* object, const std::uint8_t* text,
-                                          std::int64_t length, std::uint8_t* out,
-                                          std::int64_t room, std::int64_t* written);
 // 0-based character index of `c` in the encoded list, or -1.
 using ListPosition = std::int64_t (*)(EncodingObject* object, const std::uint8_t* list,
                                       std::int64_t length, CharacterCode c);
@@ -367,9 +362,7 @@ struct EncodingObject {
     std::uint8_t reserved0[4];
     std::int32_t multibyte;                          // byte 40: 0 for a single-byte encoding
     std::uint8_t reserved1[4];
-    void* reserved2;                                 // word 6
-    EncodingFn::EncodeSingleByte encodeSingleByte;   // word 7
-    void* reserved3;                                 // word 8
+    void* reserved2[3];                              // words 6-8
     EncodingFn::ListPosition listPosition;           // word 9
     void* reserved4;                                 // word 10
     EncodingFn::CaseMap lowercase;                   // word 11
@@ -394,7 +387,6 @@ struct EncodingObject {
 };
 static_assert(offsetof(EncodingObject, encodingKind) == 32);
 static_assert(offsetof(EncodingObject, multibyte) == 40);
-static_assert(offsetof(EncodingObject, encodeSingleByte) == EncodingObjectWord::EncodeSingleByte * 8);
 static_assert(offsetof(EncodingObject, listPosition) == EncodingObjectWord::ListPosition * 8);
 static_assert(offsetof(EncodingObject, lowercase) == EncodingObjectWord::Lowercase * 8);
 static_assert(offsetof(EncodingObject, uppercase) == EncodingObjectWord::Uppercase * 8);

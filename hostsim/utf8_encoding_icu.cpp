@@ -32,27 +32,6 @@ char32_t folded(char32_t code) {
 
 // ---------------------------------------------------------------- services
 
-std::int64_t encodeSingleByte(EncodingObject*, const std::uint8_t* text, std::int64_t length,
-                              std::uint8_t* out, std::int64_t room, std::int64_t* written) {
-    if (written != nullptr) *written = 0;
-    if (length <= 0) return 0;
-    if (text == nullptr) return 1;
-    std::int64_t needed = 0;
-    for (std::int64_t i = 0; i < length; ++i) needed += text[i] < 0x80 ? 1 : 2;
-    if (out == nullptr || needed > room) return 1;
-    std::int64_t n = 0;
-    for (std::int64_t i = 0; i < length; ++i) {
-        if (text[i] < 0x80) {
-            out[n++] = text[i];
-        } else {
-            out[n++] = static_cast<std::uint8_t>(0xC0 | (text[i] >> 6));
-            out[n++] = static_cast<std::uint8_t>(0x80 | (text[i] & 0x3F));
-        }
-    }
-    if (written != nullptr) *written = n;
-    return 0;
-}
-
 std::int64_t listPosition(EncodingObject*, const std::uint8_t* list, std::int64_t length,
                           CharacterCode c) {
     if (!validText(list, length)) return -1;
@@ -190,7 +169,6 @@ void makeUtf8EncodingObject(lix::EncodingObject& object, std::int32_t kind) {
     object = lix::EncodingObject{};
     object.encodingKind = kind;
     object.multibyte = Utf8MaxCharacterBytes;
-    object.encodeSingleByte = &encodeSingleByte;
     object.listPosition = &listPosition;
     object.lowercase = &lowercase;
     object.uppercase = &uppercase;

@@ -2,6 +2,7 @@
 // services' factory, and each of its services on well-formed and ill-formed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,7 +57,7 @@ protected:
     static CharacterCursor cursorOver(const std::string& text) { return {bytes(text), size(text), 0, 0, 0, 0}; }
 };
 
-TEST_F(Utf8Object, TheFactoryAnswersOnlyItsRequestAndFillsEveryWord) {
+TEST_F(Utf8Object, TheFactoryAnswersOnlyItsRequestAndFillsItsServiceWords) {
     EXPECT_EQ(caseServices(host)[lix::CaseServicesWord::EncodingObjectCache], nullptr);
     EXPECT_EQ(make(host, u"ZEL", 3), object);
     EXPECT_EQ(make(host, u"ZEL", 2), nullptr);
@@ -64,9 +65,14 @@ TEST_F(Utf8Object, TheFactoryAnswersOnlyItsRequestAndFillsEveryWord) {
     EXPECT_EQ(make(host, u"ZELX", 3), nullptr);
     EXPECT_EQ(object->encodingKind, lix::EncodingKindHighBit);
     EXPECT_EQ(object->multibyte, 4);
+    // The words the module may call are filled; the others stay empty, so a
+    // call through one of them fails at once.
+    const std::vector<int> services = {9, 11, 12, 19, 24, 38, 48, 50, 73, 74, 75, 76, 77, 78};
     const void* const* words = reinterpret_cast<void* const*>(object);
-    for (int word : {7, 9, 11, 12, 19, 24, 38, 48, 50, 73, 74, 75, 76, 77, 78})
-        EXPECT_NE(words[word], nullptr) << word;
+    for (int word = 6; word < lix::EncodingObjectWords; ++word) {
+        const bool service = std::find(services.begin(), services.end(), word) != services.end();
+        EXPECT_EQ(words[word] != nullptr, service) << word;
+    }
 
     hostsim::HostConfig other = utf8Config();
     other.encodingKind = 3;
@@ -84,14 +90,6 @@ TEST_F(Utf8Object, CountsCharactersAndEncodesSingleByteText) {
     EXPECT_EQ(object->countCharacters(object, bytes(text), 0, 0, &n), 0);
     EXPECT_EQ(n, 0);
     EXPECT_NE(object->countCharacters(object, nullptr, 3, 0, &n), 0);
-
-    const std::uint8_t latin1[] = {'A', 0xE9, ':'};
-    std::uint8_t out[8] = {};
-    std::int64_t written = -1;
-    EXPECT_EQ(object->encodeSingleByte(object, latin1, 3, out, sizeof out, &written), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(written)), "A\xC3\xA9:");
-    EXPECT_NE(object->encodeSingleByte(object, latin1, 3, out, 3, &written), 0);
-    EXPECT_EQ(written, 0);
 }
 
 TEST_F(Utf8Object, ListPositionsCaseAndListTest) {

@@ -2,6 +2,7 @@
 // slots of ModifierFlags, the measured texts and the start position.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct Probe {
 Probe probe;
 
 std::uint32_t readArguments(lix::ArgumentBlock* block, double* result) {
-    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE",
-                                 "ABCDFGHIKLMNOPQSTUVWXER:", probe.in, probe.flags);
+    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE", probe.in,
+                                 probe.flags);
     *result = 0;
     return lix::StatusOk;
 }
@@ -50,6 +51,19 @@ protected:
         probe.layout = layout;
         probe.kind = kind;
         return host.call(lix::Slot::COUNTC, args);
+    }
+
+    // The same read through another host.
+    hostsim::CallResult readOn(hostsim::Host& other, lix::ArgumentLayout layout, lix::LayoutKind kind,
+                               const std::vector<Value>& args) {
+        lix::host::hostPointers() = {other.vector(), other.services().record()};
+        other.useFunctionTable(table);
+        probe = Probe{};
+        probe.layout = layout;
+        probe.kind = kind;
+        const hostsim::CallResult r = other.call(lix::Slot::COUNTC, args);
+        lix::host::hostPointers() = {host.vector(), host.services().record()};
+        return r;
     }
 
     hostsim::Host host{utf8()};
@@ -106,6 +120,70 @@ TEST_F(Reader, DefaultDelimitersAndStart) {
     read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(2), Value::text(" ")});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
     EXPECT_EQ(probe.flags[Slot::Backward], 0);
+}
+
+// A missing start, or one above 2147483647, is 1; a negative one sets the
+// backward slot and stays as given.
+TEST_F(Reader, StartPositions) {
+    lix::ArgumentLayout find;
+    find.text = 1;
+    find.second = 2;
+    find.start = 3;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        Value start;
+        double read;
+        int backward;
+    } cases[] = {
+        {Value::missing(), 1, 0},          {Value::num(inf), 1, 0},
+        {Value::num(-inf), 1, 0},          {Value::num(3000000000.0), 1, 0},
+        {Value::num(2147483647.5), 1, 0},  {Value::num(2147483647.0), 2147483647.0, 0},
+        {Value::num(0), 0, 0},             {Value::num(-3000000000.0), -3000000000.0, 1},
+        {Value::num(-0.5), -0.5, 1},
+    };
+    for (const auto& c : cases) {
+        read(find, lix::LayoutKind::Find, {Value::text("éb"), Value::text("b"), c.start});
+        EXPECT_TRUE(probe.in.hasStart);
+        EXPECT_EQ(probe.in.start, c.read) << c.read;
+        EXPECT_EQ(probe.flags[Slot::Backward], c.backward) << c.read;
+    }
+}
+
+// The letters are ASCII, taken as text of the session encoding as they
+// stand, with no conversion by the host. The high-bit kind keeps ASCII as
+// single bytes by what it is; another kind must count the letters one
+// character a byte, or none of them is recognised.
+TEST_F(Reader, AsciiLettersAsTheyStand) {
+    lix::ArgumentLayout layout;
+    layout.text = 1;
+    layout.modifiers = 2;
+    const std::vector<Value> args = {Value::text("é"), Value::text("ik")};
+    hostsim::HostConfig config = utf8();
+    config.encodingKind = 3;
+    hostsim::Host counting{config};
+    for (hostsim::Host* h : {&host, &counting}) {
+        const hostsim::CallResult r = readOn(*h, layout, lix::LayoutKind::Count, args);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_EQ(probe.flags[Slot::I], 1);
+        EXPECT_EQ(probe.flags[Slot::K], 1);
+    }
+
+    // A counting service that takes two bytes for one character.
+    const auto pairs = [](lix::EncodingObject*, const std::uint8_t*, std::int64_t length, std::int64_t,
+                          std::int64_t* count) -> std::int64_t {
+        *count = (length + 1) / 2;
+        return 0;
+    };
+    for (hostsim::Host* h : {&host, &counting}) {
+        lix::host::hostPointers() = {h->vector(), h->services().record()};
+        lix::host::encodingObject()->countCharacters = pairs;
+    }
+    lix::host::hostPointers() = {host.vector(), host.services().record()};
+    EXPECT_TRUE(readOn(host, layout, lix::LayoutKind::Count, args).messages.empty());
+    EXPECT_EQ(probe.flags[Slot::I], 1);
+    const hostsim::CallResult r = readOn(counting, layout, lix::LayoutKind::Count, args);
+    EXPECT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(probe.flags, lix::ModifierFlags{});
 }
 
 // A list of blanks only is passed over by the host's list test; blanks are

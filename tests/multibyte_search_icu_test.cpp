@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,9 +229,34 @@ TEST_F(Multibyte, CountCCountsCharacters) {
     });
 }
 
-// Letters a function does not know, and characters that are no letter at
-// all, are reported as in single-byte sessions and otherwise ignored.
-TEST_F(Multibyte, UnknownModifiers) {
+// The multibyte COUNTC reads its modifier list only when the call has
+// exactly three arguments; the single-byte one reads the third of any more.
+TEST_F(Multibyte, CountCModifiersOnlyWithThreeArguments) {
+    const std::vector<Case> cases = {
+        {"COUNTC", {T("ééa"), T("a"), T("v")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("v"), T("x")}, 1},
+        {"COUNTC", {T("ééa"), T("a"), T("v"), N(1)}, 1},
+        {"COUNTC", {T("ééA"), T("a"), T("i"), T("i"), T("i")}, 0},
+        {"COUNTC", {T("ééA"), T("a"), T("i")}, 1},
+        {"COUNTC", {T("ééA"), T("a"), Value::absent()}, 0},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
+    expectResults(latin1, {{"COUNTC", {T("xxa"), T("a"), T("v"), T("x")}, 2}});
+}
+
+// The multibyte reader takes every letter of its list silently, whether or
+// not the function uses it, and reports only other characters, by their
+// upper case.
+TEST_F(Multibyte, OnlyCharactersOutsideTheLetterListAreReported) {
+    const std::string letters = "ABCDFGHIKLMNOPQSTUVWXER:abcdfghiklmnopqstuvwxer ";
+    for (const char* function : {"FIND", "FINDC", "COUNTC"}) {
+        for (char letter : letters) {
+            const std::vector<Value> args = {T("éaé"), T("a"), T(std::string(1, letter))};
+            const CallResult r = call(host, function, args);
+            EXPECT_EQ(r.status, lix::StatusOk) << function << " " << show(args);
+            EXPECT_TRUE(r.messages.empty()) << function << " " << show(args);
+        }
+    }
     struct Unknown {
         const char* function;
         std::vector<Value> args;
@@ -238,13 +264,12 @@ TEST_F(Multibyte, UnknownModifiers) {
         double expected;
     };
     const Unknown cases[] = {
-        {"FIND", {T("éa"), T("a"), T("b")}, 'B', 2},
-        {"FIND", {T("éa"), T("a"), T("m")}, 'M', 2},
-        {"FINDC", {T("éa"), T("a"), T("e")}, 'E', 2},
-        {"FINDC", {T("éa"), T("a"), T(":")}, ':', 2},
-        {"COUNTC", {T("éa"), T("a"), T("k")}, 'K', 1},
-        {"COUNTC", {T("éa"), T("a"), T("B")}, 'B', 1},
-        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},  // reported by its upper case
+        {"FIND", {T("éa"), T("a"), T("j")}, 'J', 2},
+        {"FINDC", {T("éa"), T("a"), T("z")}, 'Z', 2},
+        {"FINDC", {T("éa"), T("a"), T("y")}, 'Y', 2},
+        {"COUNTC", {T("éa"), T("a"), T("1")}, '1', 1},
+        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},
+        {"FIND", {T("éa"), T("a"), T("€")}, 0x20AC, 2},
     };
     for (const Unknown& c : cases) {
         const CallResult r = call(host, c.function, c.args);
@@ -258,25 +283,81 @@ TEST_F(Multibyte, UnknownModifiers) {
         EXPECT_EQ(std::get<std::int64_t>(m.inserts[1]), c.character);
     }
     EXPECT_NE(call(host, "COUNTC", {T("éa"), T("a"), T("ж")}).messages[0].text.find("U+0416"), std::string::npos);
+
+    // Single-byte sessions report the letters a function does not know.
+    const CallResult single = call(latin1, "FIND", {T("xa"), T("a"), T("k")});
+    ASSERT_EQ(single.messages.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(single.messages[0].inserts[1]), 'K');
 }
 
-TEST_F(Multibyte, ArgumentErrorsAsInSingleByteSessions) {
-    for (const char* function : {"FIND", "FINDC"}) {
-        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), N(1), N(2)},
-                                               std::vector<Value>{T("éb"), T("b"), T("i"), T("t")}}) {
-            const CallResult r = call(host, function, args);
-            EXPECT_EQ(r.status, lix::StatusInvalidArgument) << function;
-            EXPECT_EQ(r.marks, std::vector<int>{3}) << function;
-            EXPECT_FALSE(r.number.has_value());
-        }
-        for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), Value::missing()},
-                                               std::vector<Value>{T("éb"), T("b"), T("i"), Value::missing()}}) {
-            const CallResult r = call(host, function, args);
-            EXPECT_EQ(r.status, lix::StatusMissingResult) << function;
-            ASSERT_TRUE(r.number.has_value());
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(*r.number), lix::MissingValueBits);
-        }
+// What the letters then do: K inverts COUNTC's set as V does, B turns FIND's
+// scan backward as FINDC's, and a letter the function does not use does
+// nothing.
+TEST_F(Multibyte, TheLettersTheVariantsRead) {
+    const std::vector<Case> cases = {
+        {"COUNTC", {T("ééa"), T("a"), T("k")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("kv")}, 2},
+        {"COUNTC", {T("ééa"), T("a"), T("b")}, 1},
+        {"FIND", {T("éabab"), T("ab")}, 2},
+        {"FIND", {T("éabab"), T("ab"), T("b")}, 4},
+        {"FIND", {T("éabab"), T("AB"), T("bi")}, 4},
+        {"FIND", {T("éababab"), T("ab"), T("b"), N(3)}, 6},  // the rightmost from the start on
+        {"FIND", {T("éababab"), T("ab"), T("b"), N(-5)}, 4},
+        {"FIND", {T("éabab"), T("ab"), T("kvaemq")}, 2},
+        {"FINDC", {T("éabab"), T("b"), T("emqr:")}, 3},
+        {"FINDC", {T("éabab"), T("b"), T("eb")}, 5},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
+}
+
+// The multibyte reader turns a missing start, or one above 2147483647, into
+// 1; the single-byte FIND and FINDC answer them with the MissingValue and
+// with 0.
+TEST_F(Multibyte, StartPositionsFollowTheReader) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {"FINDC", {T("ééa"), T("a"), Value::missing()}, 3},
+        {"FINDC", {T("ééa"), T("a"), N(3000000000.0)}, 3},
+        {"FINDC", {T("ééa"), T("a"), N(2147483648.0)}, 3},
+        {"FINDC", {T("aéa"), T("a"), N(2147483647.0)}, 0},  // still in range: beyond the text
+        {"FINDC", {T("aéa"), T("a"), N(inf)}, 1},
+        {"FINDC", {T("aéa"), T("a"), N(-inf)}, 1},
+        {"FINDC", {T("aéa"), T("a"), N(-3000000000.0)}, 3},  // backward over the whole text
+        {"FINDC", {T("aéa"), T("a"), T("b"), Value::missing()}, 3},
+        {"FINDC", {T("aéa"), T("a"), Value::missing(), T("k")}, 2},
+        {"FIND", {T("ééab"), T("b"), Value::missing()}, 4},
+        {"FIND", {T("ééab"), T("b"), N(3000000000.0)}, 4},
+        {"FIND", {T("abéab"), T("ab"), T("i"), Value::missing()}, 1},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, cases);
+
+    // ASCII text stays on the single-byte path, whose rules differ here.
+    const CallResult missing = call(host, "FINDC", {T("xxa"), T("a"), Value::missing()});
+    EXPECT_EQ(missing.status, lix::StatusMissingResult);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(missing.number.value_or(0)), lix::MissingValueBits);
+    EXPECT_EQ(call(host, "FINDC", {T("xxa"), T("a"), N(3000000000.0)}).number.value_or(-1), 0);
+}
+
+// FINDC rejects two optional arguments of one kind as in single-byte
+// sessions; FIND lets the fourth replace the third.
+TEST_F(Multibyte, OptionalArgumentsOfOneKind) {
+    for (const std::vector<Value>& args : {std::vector<Value>{T("éb"), T("b"), N(1), N(2)},
+                                           std::vector<Value>{T("éb"), T("b"), T("i"), T("t")}}) {
+        const CallResult r = call(host, "FINDC", args);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << show(args);
+        EXPECT_EQ(r.marks, std::vector<int>{3}) << show(args);
+        EXPECT_FALSE(r.number.has_value());
     }
+    const std::vector<Case> find = {
+        {"FIND", {T("ééab"), T("b"), N(1), N(2)}, 4},
+        {"FIND", {T("ébéb"), T("b"), N(3), N(1)}, 2},       // the fourth start replaces the third
+        {"FIND", {T("ébéb"), T("b"), N(1), N(-3)}, 2},
+        {"FIND", {T("éBéb"), T("b"), T("t"), T("i")}, 2},   // so does the fourth modifier list
+        {"FIND", {T("éBéb"), T("b"), T("i"), T("t")}, 4},
+        {"FIND", {T("éBéb"), T("b"), T("i"), T("t"), N(9)}, 4},  // a fifth is not read
+        {"FIND", {T("éBéb"), T("b"), Value::missing(), N(3)}, 4},
+    };
+    for (Host* h : {&host, &counting}) expectResults(*h, find);
 }
 
 // A byte that begins no well-formed sequence is one character of its own,

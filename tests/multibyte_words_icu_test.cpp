@@ -5,11 +5,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
+#include "hostsim/utf8.h"
 #include "test_support.h"
 
 namespace {
@@ -138,9 +140,106 @@ TEST_F(MultibyteWords, FindWArgumentSignatures) {
         EXPECT_EQ(r.marks, c.marks) << show(c.args);
         EXPECT_FALSE(r.number.has_value());
     }
-    const CallResult missing = call(host, "FINDW", {T("é b"), T("b"), T(" "), Value::missing()});
+}
+
+// The reader makes a missing start, or one above 2147483647, start at the
+// first character; in single-byte sessions they give the MissingValue and 0.
+TEST_F(MultibyteWords, FindWStartPositionsFollowTheReader) {
+    expectResults({
+        {"FINDW", {T("é b"), T("b"), Value::missing()}, 3},
+        {"FINDW", {T("é b"), T("b"), T(" "), Value::missing()}, 3},
+        {"FINDW", {T("é b"), T("b"), Value::missing(), T(" "), T("e")}, 2},
+        {"FINDW", {T("é b"), T("b"), N(3000000000.0)}, 3},
+        {"FINDW", {T("é b"), T("b"), N(std::numeric_limits<double>::infinity())}, 3},
+        {"FINDW", {T("é b"), T("b"), N(2147483647.0)}, 0},  // in range, beyond the text
+        {"FINDW", {T("b é b"), T("b"), N(-3000000000.0)}, 5},
+    });
+    const CallResult missing = call(latin1, "FINDW", {T("a b"), T("b"), Value::missing()});
     EXPECT_EQ(missing.status, lix::StatusMissingResult);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(missing.number.value_or(0)), lix::MissingValueBits);
+    EXPECT_EQ(call(latin1, "FINDW", {T("a b"), T("b"), N(3000000000.0)}).number.value_or(-1), 0);
+}
+
+// In the multibyte scans K inverts the delimiters and V, though read, has
+// no effect; in single-byte sessions FINDW takes V for K.
+TEST_F(MultibyteWords, KInvertsAndVDoesNothing) {
+    expectResults({
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("v")}, 3},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("V")}, 3},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("k")}, 0},
+        {"FINDW", {T("é a b"), T("a"), T(" "), T("kv")}, 0},
+        {"FINDW", {T("éab,a"), T("a"), T("ab"), T("vk")}, 5},   // delimiters: all but a and b
+        {"FINDW", {T("é a b"), T("b"), T(" "), T("ve")}, 3},
+        {"COUNTW", {T("é a b"), T(" "), T("k")}, 2},
+    });
+    EXPECT_EQ(call(latin1, "FINDW", {T("x a b"), T("a"), T(" "), T("v")}).number.value_or(-1), 0);
+}
+
+// The characters from `first` to `last`, in UTF-8.
+std::string Characters(char32_t first, char32_t last) {
+    std::string s;
+    for (char32_t c = first; c <= last; ++c) s += hostsim::utf8::encode(c);
+    return s;
+}
+
+// Words of more distinct characters than a byte can tell apart: equal
+// tokens must not pass for a match.
+TEST_F(MultibyteWords, FindWWordsOfManyDistinctCharacters) {
+    const std::string word = Characters(0x400, 0x47D);                    // 126 distinct characters
+    const std::string nearly = Characters(0x400, 0x47C) + Characters(0x500, 0x500);  // the last one differs
+    const std::string wide = Characters(0x4E00, 0x4E00 + 299);           // 300
+    const std::string wideNearly = Characters(0x4E00, 0x4E00 + 298) + Characters(0x3042, 0x3042);
+    std::string swapped;  // the word with each letter in its other case
+    for (char32_t c = 0x400; c <= 0x47D; ++c) {
+        char32_t other = c;
+        if (c < 0x410) other = c + 0x50;
+        else if (c < 0x430) other = c + 0x20;
+        else if (c < 0x450) other = c - 0x20;
+        else if (c < 0x460) other = c - 0x50;
+        else other = c ^ 1;
+        swapped += hostsim::utf8::encode(other);
+    }
+    expectResults({
+        {"FINDW", {T(nearly), T(word)}, 0},
+        {"FINDW", {T(word), T(word)}, 1},
+        {"FINDW", {T(nearly + " " + word), T(word)}, 128},
+        {"FINDW", {T(word + " " + nearly), T(word), T(" "), T("b")}, 1},
+        {"FINDW", {T(nearly + " " + nearly + " " + word), T(word), T(" "), T("e")}, 3},
+        {"FINDW", {T(nearly + " " + word + " " + nearly), T(word), N(-300)}, 128},
+        {"FINDW", {T(nearly + " " + word), T(word), N(-127)}, 0},
+        {"FINDW", {T(swapped), T(word)}, 0},
+        {"FINDW", {T(swapped), T(word), T(" "), T("i")}, 1},
+        {"FINDW", {T(nearly), T(word), T(" "), T("i")}, 0},
+        {"FINDW", {T("é," + word), T(",," + word + ","), T(","), T("r")}, 3},
+        {"FINDW", {T("é," + nearly), T(",," + word + ","), T(","), T("r")}, 0},
+        {"FINDW", {T("'" + nearly + "' " + word), T(word), T(" "), T("q")}, 130},
+        {"FINDW", {T(wideNearly + " " + wide), T(wide)}, 302},
+        {"FINDW", {T(wideNearly), T(wide)}, 0},
+    });
+
+    // Against a plain reading: the first word of the text that is the word.
+    std::mt19937 random(5);
+    const std::vector<std::string> words = {word, nearly, wide, wideNearly, Characters(0x4E00, 0x4E00 + 298) + "a", "é"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        std::vector<std::size_t> picks;
+        std::size_t position = 1, expected = 0;
+        const std::size_t target = random() % 4;
+        for (std::size_t k = random() % 6; k > 0; --k) {
+            const std::size_t pick = random() % words.size();
+            if (!text.empty()) {
+                text += " ";
+                ++position;
+            }
+            if (pick == target && expected == 0) expected = position;
+            text += words[pick];
+            position += static_cast<std::size_t>(hostsim::utf8::count(
+                reinterpret_cast<const std::uint8_t*>(words[pick].data()), static_cast<std::int64_t>(words[pick].size())));
+        }
+        if (text.empty()) continue;
+        const CallResult r = call(host, "FINDW", {T(text), T(words[target])});
+        EXPECT_EQ(r.number.value_or(-1), static_cast<double>(expected)) << round;
+    }
 }
 
 TEST_F(MultibyteWords, UnknownModifiers) {
@@ -150,9 +249,16 @@ TEST_F(MultibyteWords, UnknownModifiers) {
         std::int64_t character;
         double expected;
     };
+    // Letters of the reader's list that a function does not use are taken silently.
+    expectResults({
+        {"COUNTW", {T("é é"), T(" "), T("e")}, 2},
+        {"COUNTW", {T("é é"), T(" "), T("v")}, 2},
+        {"COUNTW", {T("é é"), T(" "), T("r:")}, 2},
+        {"FINDW", {T("é b"), T("b"), T(" "), T(":")}, 3},
+    });
     const Unknown cases[] = {
-        {"COUNTW", {T("é é"), T(" "), T("e")}, 'E', 2},
-        {"COUNTW", {T("é é"), T(" "), T("v")}, 'V', 2},
+        {"COUNTW", {T("é é"), T(" "), T("j")}, 'J', 2},
+        {"COUNTW", {T("é é"), T(" "), T("z")}, 'Z', 2},
         {"FINDW", {T("é b"), T("b"), T(" "), T("j")}, 'J', 3},
         {"FINDW", {T("é b"), T("b"), T(" "), T("€")}, 0x20AC, 3},
     };
@@ -203,7 +309,7 @@ TEST_F(MultibyteWords, AgreeWithSingleByteAnswersOverSwappedLetters) {
         return s;
     };
     const std::string countLetters = "BIKMQT ";
-    const std::string findLetters = "BEIKMQRTV ";
+    const std::string findLetters = "BEIKMQRT ";  // V inverts only in single-byte sessions
     auto modifiers = [&](const std::string& letters) {
         std::string s;
         for (std::size_t k = random() % 4; k > 0; --k) s += letters[random() % letters.size()];

@@ -3,6 +3,7 @@
 // reference splitters on random texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -659,6 +660,56 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
                 ASSERT_EQ(lix::WalkWordsBackward(s, start), backward) << '"' << word << "\" in \"" << text << '"';
             }
         }
+    }
+}
+
+// A confirmation decides whether equal bytes are the word: the searches
+// pass over the matches it refuses, in either direction and with E, and
+// tell it where the word begins once R has stripped it.
+struct Refusals {
+    std::vector<std::int32_t> textStarts;
+    std::int32_t wordStart = -1;
+};
+bool RefuseListed(const void* context, std::int32_t textStart, std::int32_t wordStart, std::int32_t) noexcept {
+    auto* refusals = static_cast<Refusals*>(const_cast<void*>(context));
+    refusals->wordStart = wordStart;
+    const auto& listed = refusals->textStarts;
+    return std::find(listed.begin(), listed.end(), textStart) == listed.end();
+}
+
+TEST(WordScan, ConfirmationDecidesEqualBytes) {
+    const lix::DelimiterTable table = tableOf(" ,");
+    const std::string text = "ab x ab ab";
+    const struct {
+        std::string word;
+        std::vector<std::int32_t> refused;
+        bool backward;
+        bool numbered;
+        std::int64_t expected;
+        std::int32_t wordStart;
+    } cases[] = {
+        {"ab", {}, false, false, 1, 0},
+        {"ab", {0}, false, false, 6, 0},
+        {"ab", {0, 5}, false, false, 9, 0},
+        {"ab", {0, 5, 8}, false, false, 0, 0},
+        {"ab", {8}, true, false, 6, 0},
+        {"ab", {0}, false, true, 3, 0},
+        {"ab", {8}, true, true, 2, 0},
+        {",ab,", {0}, false, false, 6, 1},   // R strips the word's first byte
+        {",,ab", {0, 5}, false, false, 9, 2},
+    };
+    for (const auto& c : cases) {
+        Refusals refusals{c.refused};
+        lix::WholeWordSearch search;
+        search.text = {reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size())};
+        search.word = {reinterpret_cast<const std::uint8_t*>(c.word.data()), static_cast<std::int32_t>(c.word.size())};
+        search.delimiters = table.data();
+        search.stripWord = true;
+        search.backward = c.backward;
+        search.numbered = c.numbered;
+        search.confirm = {&RefuseListed, &refusals};
+        EXPECT_EQ(lix::FindWholeWord(search), c.expected) << c.word << " " << c.backward << c.numbered;
+        EXPECT_EQ(refusals.wordStart, c.wordStart) << c.word;
     }
 }
 

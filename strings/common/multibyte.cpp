@@ -49,18 +49,14 @@ constexpr char TabList[] = "\t";
 constexpr char PunctuationSymbols[] = "`+$=|<>^~";
 constexpr char DefaultDelimiterList[] = " !$%&()*+,-./;<^|";
 
-// Room for a short single-byte text in the session encoding: a character may
-// take several bytes.
-constexpr std::int64_t BytesPerCharacterRoom = 8;
+// The largest start position the reader takes as given.
+constexpr double LargestStart = 2147483647.0;
 
-void ReadModifiers(EncodingObject* object, Text list, const char* functionName, const char* knownLetters,
-                   ModifierFlags& flags) noexcept {
-    std::uint8_t letters[sizeof ModifierLetters * BytesPerCharacterRoom];
-    std::int64_t lettersLength = 0;
-    if (host::encodeSingleByte(object, reinterpret_cast<const std::uint8_t*>(ModifierLetters),
-                               sizeof ModifierLetters - 1, letters, sizeof letters, &lettersLength) != 0) {
-        lettersLength = 0;
-    }
+const std::uint8_t* Bytes(const char* text) noexcept { return reinterpret_cast<const std::uint8_t*>(text); }
+
+void ReadModifiers(EncodingObject* object, Text list, const char* functionName, ModifierFlags& flags) noexcept {
+    const std::uint8_t* letters = Bytes(ModifierLetters);
+    const std::int64_t lettersLength = AsciiLengthInEncoding(object, ModifierLetters);
     CharacterCursor cursor = CursorOver(list.data, list.length);
     std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
     for (; position != CursorExhausted; position = host::moveCursor(object, &cursor, 0, CursorForward)) {
@@ -72,7 +68,7 @@ void ReadModifiers(EncodingObject* object, Text list, const char* functionName, 
                              ? LetterSlots[index]
                              : NoSlot;
         if (index >= 0 && slot == NoSlot) continue;  // a blank
-        if (slot == NoSlot || std::strchr(knownLetters, ModifierLetters[index]) == nullptr) {
+        if (slot == NoSlot) {
             host::issueMessage(6, functionName, upper);
             continue;
         }
@@ -105,15 +101,15 @@ MultibyteText Measure(EncodingObject* object, const Arguments& args, int number,
 }  // namespace
 
 void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, const char* knownLetters,
-                             MultibyteArguments& out, ModifierFlags& flags) noexcept {
+                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+                             ModifierFlags& flags) noexcept {
     const Arguments args(block);
     out = MultibyteArguments{};
     flags.fill(0);
     if (layout.modifiers > 0 && args.present(layout.modifiers - 1)) {
         const Text list = args.text(layout.modifiers - 1);
         if (list.length > 0 && !host::listAccepted(object, list.data, list.length)) {
-            ReadModifiers(object, list, functionName, knownLetters, flags);
+            ReadModifiers(object, list, functionName, flags);
         }
     }
     const bool trim = flags[ModifierSlot::T] != 0;
@@ -127,21 +123,31 @@ void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const
         }
     }
     if (layout.start > 0 && args.present(layout.start - 1)) {
+        // A missing start, or one past the 32-bit range, starts at the first
+        // character; a negative one searches backward.
         out.hasStart = true;
         out.start = args.number(layout.start - 1);
+        if (host::isMissing(out.start) || out.start > LargestStart) out.start = 1;
         if (out.start < 0) flags[ModifierSlot::Backward] = 1;
     }
 }
 
 // ---------------------------------------------------------------- cursors
 
-bool CharacterCodeOf(EncodingObject* object, std::uint8_t c, CharacterCode* code) noexcept {
-    std::uint8_t encoded[BytesPerCharacterRoom];
-    std::int64_t length = 0;
-    if (host::encodeSingleByte(object, &c, 1, encoded, sizeof encoded, &length) != 0 || length <= 0) {
-        return false;
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept {
+    const auto length = static_cast<std::int64_t>(std::strlen(ascii));
+    for (std::int64_t i = 0; i < length; ++i) {
+        if (static_cast<std::uint8_t>(ascii[i]) >= 0x80) return 0;
     }
-    CharacterCursor cursor = CursorOver(encoded, length);
+    if (object->encodingKind == EncodingKindHighBit || length == 0) return length;
+    std::int64_t characters = 0;
+    return host::countCharacters(object, Bytes(ascii), length, &characters) && characters == length ? length : 0;
+}
+
+bool CharacterCodeOf(EncodingObject* object, char c, CharacterCode* code) noexcept {
+    const char text[2] = {c, 0};
+    if (AsciiLengthInEncoding(object, text) != 1) return false;
+    CharacterCursor cursor = CursorOver(Bytes(text), 1);
     return host::moveCursor(object, &cursor, 1, CursorForward) == 1 &&
            host::readCharacter(object, &cursor, code);
 }
@@ -170,26 +176,23 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 
 // ------------------------------------------------------------- membership
 
-void MultibyteSet::EncodedList::encode(EncodingObject* object, const char* text) noexcept {
-    if (host::encodeSingleByte(object, reinterpret_cast<const std::uint8_t*>(text),
-                               static_cast<std::int64_t>(std::strlen(text)), bytes.data(),
-                               static_cast<std::int64_t>(bytes.size()), &length) != 0) {
-        length = 0;
-    }
+void MultibyteSet::FixedList::use(EncodingObject* object, const char* ascii) noexcept {
+    bytes = Bytes(ascii);
+    length = AsciiLengthInEncoding(object, ascii);
 }
 
-bool MultibyteSet::EncodedList::inList(EncodingObject* object, CharacterCode c) const noexcept {
-    return length > 0 && host::listPosition(object, bytes.data(), length, c) >= 0;
+bool MultibyteSet::FixedList::inList(EncodingObject* object, CharacterCode c) const noexcept {
+    return length > 0 && host::listPosition(object, bytes, length, c) >= 0;
 }
 
 MultibyteSet::MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept
     : object_(object), flags_(flags), list_(list) {
     using namespace ModifierSlot;
-    if (flags[F] != 0) namesF_.encode(object, NameStartList);
-    if (flags[N] != 0) namesN_.encode(object, NameList);
-    if (flags[H] != 0) tab_.encode(object, TabList);
-    if (flags[P] != 0) symbols_.encode(object, PunctuationSymbols);
-    if (flags[DefaultDelimiters] != 0) delimiters_.encode(object, DefaultDelimiterList);
+    if (flags[F] != 0) namesF_.use(object, NameStartList);
+    if (flags[N] != 0) namesN_.use(object, NameList);
+    if (flags[H] != 0) tab_.use(object, TabList);
+    if (flags[P] != 0) symbols_.use(object, PunctuationSymbols);
+    if (flags[DefaultDelimiters] != 0) delimiters_.use(object, DefaultDelimiterList);
 }
 
 bool MultibyteSet::contains(CharacterCode c) const noexcept {

@@ -68,16 +68,18 @@ struct MultibyteArguments {
 
 // Reads a multibyte call: clears `flags` and `out`; reads the modifier list
 // (unless the EncodingObject's list test passes it over), each character by
-// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " that is in
-// `knownLetters` sets its slot, a blank nothing, and any other character
-// issues message 6 (functionName, the character) and is otherwise ignored.
+// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " sets its slot
+// whether or not the function uses it, a blank nothing, and any other
+// character issues message 6 (functionName, the character) and is otherwise
+// ignored.
 // Then measures each text the layout names, trimmed with T; sets the
 // default-delimiter slot when the call names no list and has one argument
-// (kind 1) or two or three (kind 2); and takes the start position, a
-// negative one setting the backward slot.
+// (kind 1) or two or three (kind 2); and takes the start position: a
+// missing one, or one above 2147483647, is 1; a negative one sets the
+// backward slot.
 void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, const char* knownLetters,
-                             MultibyteArguments& out, ModifierFlags& flags) noexcept;
+                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+                             ModifierFlags& flags) noexcept;
 
 // -------------------------------------------------------------- cursors
 
@@ -89,9 +91,18 @@ inline CharacterCursor CursorOver(const MultibyteText& text) noexcept {
     return CursorOver(text.data, text.bytes);
 }
 
-// The code of one single-byte character in the session encoding; false when
-// the object cannot give it.
-bool CharacterCodeOf(EncodingObject* object, std::uint8_t c, CharacterCode* code) noexcept;
+// The modifier letters and the fixed lists are ASCII, used as text of the
+// session encoding as they stand: no host service converts them. That holds
+// where the encoding keeps each ASCII character as the one byte of its
+// value. The high-bit kind does by what it is (only bytes with the high bit
+// set belong to multibyte characters); any other kind must at least count
+// the text as one character per byte. The length of `ascii` in bytes when
+// it can be used so, else 0 (then it matches nothing).
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept;
+
+// The code of one ASCII character in the session encoding; false when the
+// object cannot give it.
+bool CharacterCodeOf(EncodingObject* object, char c, CharacterCode* code) noexcept;
 
 // Over the whole (untrimmed) text: the last character of [first, last] that
 // is not a blank, or first - 1 when all are blanks.
@@ -115,18 +126,19 @@ public:
     bool contains(CharacterCode c) const noexcept;
 
 private:
-    // A fixed list converted to the session encoding.
-    struct EncodedList {
-        std::array<std::uint8_t, 256> bytes{};
+    // A fixed ASCII list, as text of the session encoding (empty when the
+    // encoding cannot take it as it stands).
+    struct FixedList {
+        const std::uint8_t* bytes = nullptr;
         std::int64_t length = 0;
         bool inList(EncodingObject* object, CharacterCode c) const noexcept;
-        void encode(EncodingObject* object, const char* text) noexcept;
+        void use(EncodingObject* object, const char* ascii) noexcept;
     };
 
     EncodingObject* object_;
     const ModifierFlags& flags_;
     MultibyteText list_;
-    EncodedList namesF_, namesN_, tab_, symbols_, delimiters_;
+    FixedList namesF_, namesN_, tab_, symbols_, delimiters_;
 };
 
 }  // namespace lix

@@ -15,11 +15,6 @@ std::uint32_t Found(double* result, std::int64_t position) noexcept {
     return StatusOk;
 }
 
-std::uint32_t Missing(double* result) noexcept {
-    *result = host::missingValue();
-    return StatusMissingResult;
-}
-
 // The layout of FIND and FINDC: the text, the second text or list, then the
 // optional modifier list and start position sorted by kind.
 ArgumentLayout FindLayout(const OptionalArguments& optional, bool secondIsList) noexcept {
@@ -38,6 +33,8 @@ struct CharacterRegion {
     bool backward = false;
 };
 
+// The reader has made every start a number (a missing one is 1), so the
+// outcome is a region to search or nothing to find.
 StartOutcome ChooseRegion(const MultibyteArguments& in, CharacterRegion& region) noexcept {
     PositionRange range{1, in.text.untrimmedCharacters, false};
     if (in.hasStart) {
@@ -67,25 +64,25 @@ std::int64_t ScanCharacters(EncodingObject* object, CharacterCursor& cursor, std
 std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
     if (object == nullptr) return StatusInvalidArgument;
     const Arguments args(block);
+    // The third and fourth arguments by kind; a fourth of the same kind as
+    // the third takes its role instead of being refused.
     OptionalArguments optional;
-    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
-    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
-        return Missing(result);
-    }
+    for (int i = 2; i < 4 && i < args.count(); ++i) (args.isNumeric(i) ? optional.start : optional.modifiers) = i;
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", "IT", in,
-                            flags);
+    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
     const std::int64_t m = in.second.characters;
     if (m <= 0 || region.last - region.first + 1 < m) return Found(result, 0);
 
-    // A hit lies wholly inside the region: the cursor reads nothing past its last character.
+    // A hit lies wholly inside the region: the cursor reads nothing past its
+    // last character. The scan runs as FINDC's does, backward with B too.
     CharacterCursor cursor = CursorOver(in.text.data, EndOffset(object, in.text, region.last));
     const bool ignoreCase = flags[ModifierSlot::I] != 0;
-    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, region.backward,
+    const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
+    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, backward,
                                         [&](const CharacterCursor& at) {
                                             return host::matchesAtCursor(object, &at, in.second.data,
                                                                          in.second.bytes, ignoreCase);
@@ -97,13 +94,9 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     const Arguments args(block);
     OptionalArguments optional;
     if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
-    if (optional.start >= 0 && args.present(optional.start) && host::isMissing(args.number(optional.start))) {
-        return Missing(result);
-    }
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC",
-                            "ABCDFGHIKLNOPSTUVWX", in, flags);
+    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC", in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
@@ -126,12 +119,12 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     ArgumentLayout layout;
     layout.text = 1;
     layout.list = 2;
-    if (args.count() > 2 && args.present(2)) layout.modifiers = 3;
+    if (args.count() == 3 && args.present(2)) layout.modifiers = 3;  // not with four or more
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", "ACDFGHILNOPSTUVWX", in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", in, flags);
     const MultibyteSet set(object, flags, in.list);
-    const bool invert = flags[ModifierSlot::V] != 0;
+    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;
     CharacterCursor cursor = CursorOver(in.text);
     ScanCharacters(object, cursor, 1, in.text.characters, false, [&](const CharacterCursor& at) {

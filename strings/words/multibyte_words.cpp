@@ -14,10 +14,6 @@ namespace lix {
 
 namespace {
 
-// The letters each word function knows: the class letters and its flags.
-constexpr const char* CountWLetters = "ACDFGHLNPSUWXBIKMOQT";
-constexpr const char* FindWLetters = "ACDFGHLNPSUWXBEIKVMOQRT";
-
 // Token bytes. Each pair (2p, 2p + 1) stands for one identity, the odd byte
 // for a character that is a delimiter; the two pairs that hold a quote byte
 // are left out, so that with Q the quote characters can be the quote bytes
@@ -54,14 +50,16 @@ public:
         fold_[QuotationMark] = QuotationMark;
         fold_[Apostrophe] = Apostrophe;
         if (quoted_) {
-            haveQuotes_ = CharacterCodeOf(object, QuotationMark, &quotationMark_) &&
-                          CharacterCodeOf(object, Apostrophe, &apostrophe_);
+            haveQuotes_ = CharacterCodeOf(object, static_cast<char>(QuotationMark), &quotationMark_) &&
+                          CharacterCodeOf(object, static_cast<char>(Apostrophe), &apostrophe_);
         }
     }
 
     // Tokens for each character of `text` into `out`; the word's characters
     // are given identities as they come (`learn`), the text's are looked up.
-    std::int32_t tokenize(const MultibyteText& text, std::uint8_t* out, bool learn) noexcept {
+    // With `keys`, also the form in which each character is compared.
+    std::int32_t tokenize(const MultibyteText& text, std::uint8_t* out, bool learn,
+                          CharacterCode* keys = nullptr) noexcept {
         CharacterCursor cursor = CursorOver(text);
         std::int32_t n = 0;
         std::int64_t position = host::moveCursor(object_, &cursor, 0, CursorForward);
@@ -69,7 +67,9 @@ public:
              position = host::moveCursor(object_, &cursor, 0, CursorForward)) {
             CharacterCode c = 0;
             if (!host::readCharacter(object_, &cursor, &c)) break;
-            out[n++] = token(c, learn);
+            const CharacterCode key = ignoreCase_ ? host::lowercase(object_, host::uppercase(object_, c)) : c;
+            if (keys != nullptr) keys[n] = key;
+            out[n++] = token(c, key, learn);
         }
         return n;
     }
@@ -77,26 +77,31 @@ public:
     const std::uint8_t* delimiters() const noexcept { return delimiters_.data(); }
     const std::uint8_t* fold() const noexcept { return fold_.data(); }
 
+    // Whether the word held more distinct characters than there are
+    // identities, so that equal tokens no longer mean equal characters.
+    bool overflowed() const noexcept { return overflowed_; }
+
 private:
-    std::uint8_t token(CharacterCode c, bool learn) noexcept {
+    std::uint8_t token(CharacterCode c, CharacterCode key, bool learn) noexcept {
         if (quoted_ && haveQuotes_) {
             if (c == quotationMark_) return QuotationMark;
             if (c == apostrophe_) return Apostrophe;
         }
         const bool delimiter = set_.contains(c) != invert_;
-        return static_cast<std::uint8_t>(pairByte_[static_cast<std::size_t>(identity(c, learn))] +
+        return static_cast<std::uint8_t>(pairByte_[static_cast<std::size_t>(identity(key, learn))] +
                                          (delimiter ? 1 : 0));
     }
 
-    // The word's characters, compared case-blind with I by a common form.
+    // The word's characters by the form they are compared in (with I, a
+    // case-blind one).
     int identity(CharacterCode c, bool learn) noexcept {
-        if (ignoreCase_) c = host::lowercase(object_, host::uppercase(object_, c));
         for (int k = 1; k < identities_; ++k) {
             if (codes_[static_cast<std::size_t>(k)] == c) return k;
         }
         // A word of more distinct characters than there are token pairs
         // gives the rest one shared identity, which every character the word
-        // does not hold then shares too.
+        // does not hold then shares too; the search then confirms each
+        // match by the characters themselves.
         if (overflowed_) return MaxIdentities - 1;
         if (!learn) return 0;
         if (identities_ == MaxIdentities) {
@@ -129,6 +134,28 @@ std::uint8_t* TokenRoom(host::Scratch& scratch, std::int64_t characters) noexcep
         scratch.allocate(static_cast<std::uint64_t>(characters > 0 ? characters : 1)));
 }
 
+// Scratch room for the compared forms of `characters` characters.
+CharacterCode* KeyRoom(host::Scratch& scratch, std::int64_t characters) noexcept {
+    return static_cast<CharacterCode*>(scratch.allocate(
+        static_cast<std::uint64_t>(characters > 0 ? characters : 1) * sizeof(CharacterCode)));
+}
+
+// The compared forms of the text's and the word's characters, by which a
+// match of overflowed tokens is confirmed.
+struct CharacterKeys {
+    const CharacterCode* text = nullptr;
+    const CharacterCode* word = nullptr;
+};
+
+bool SameCharacters(const void* context, std::int32_t textStart, std::int32_t wordStart,
+                    std::int32_t m) noexcept {
+    const auto* keys = static_cast<const CharacterKeys*>(context);
+    for (std::int32_t k = 0; k < m; ++k) {
+        if (keys->text[textStart + k] != keys->word[wordStart + k]) return false;
+    }
+    return true;
+}
+
 std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept {
     const Arguments args(block);
     ArgumentLayout layout;
@@ -137,7 +164,7 @@ std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, doub
     if (args.present(2)) layout.modifiers = 3;
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", CountWLetters, in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
@@ -208,13 +235,9 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
         if (mark >= 0) args.mark(mark);
         return StatusInvalidArgument;
     }
-    if (layout.start > 0 && args.present(layout.start - 1) && host::isMissing(args.number(layout.start - 1))) {
-        *result = host::missingValue();
-        return StatusMissingResult;
-    }
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", FindWLetters, in, flags);
+    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
@@ -226,16 +249,28 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
         return StatusOk;
     }
 
-    // V is FINDW's second name for K.
+    // The multibyte scans invert with K only; V is read and does nothing.
     const MultibyteSet set(object, flags, in.list);
-    const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
-    Tokenizer tokenizer(object, flags, set, invert);
+    Tokenizer tokenizer(object, flags, set, flags[ModifierSlot::K] != 0);
     host::Scratch scratch;
     std::uint8_t* wordTokens = TokenRoom(scratch, in.second.characters);
     std::uint8_t* textTokens = TokenRoom(scratch, in.text.characters);
     if (wordTokens == nullptr || textTokens == nullptr) return StatusNoMemory;
     search.word = {wordTokens, tokenizer.tokenize(in.second, wordTokens, true)};
-    search.text = {textTokens, tokenizer.tokenize(in.text, textTokens, false)};
+    CharacterKeys keys;
+    CharacterCode* textKeys = nullptr;
+    if (tokenizer.overflowed()) {
+        // Tokens no longer tell the word's characters apart: keep the
+        // characters' compared forms too (the word's tokens come out the same
+        // a second time) and confirm every match with them.
+        CharacterCode* wordKeys = KeyRoom(scratch, in.second.characters);
+        textKeys = KeyRoom(scratch, in.text.characters);
+        if (wordKeys == nullptr || textKeys == nullptr) return StatusNoMemory;
+        tokenizer.tokenize(in.second, wordTokens, true, wordKeys);
+        keys = {textKeys, wordKeys};
+        search.confirm = {&SameCharacters, &keys};
+    }
+    search.text = {textTokens, tokenizer.tokenize(in.text, textTokens, false, textKeys)};
     search.delimiters = tokenizer.delimiters();
     search.foldMap = tokenizer.fold();
     search.multiple = flags[ModifierSlot::M] != 0;

@@ -16,7 +16,9 @@ namespace lix {
 // each character of the text and the word becomes one token byte that keeps
 // what the scans look at (delimiter or not, quote character, and which of
 // the word's characters it equals), and the single-byte scans run over the
-// tokens.
+// tokens. A word of more distinct characters than there are token values
+// shares its last token among the rest, and every match the scans find is
+// then confirmed character by character.
 bool MultibyteWordScan(WordFunction function, ArgumentBlock* block, EncodingObject* encoding,
                        double* result, std::uint32_t& status) noexcept;
 

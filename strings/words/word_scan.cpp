@@ -181,12 +181,17 @@ std::int32_t PreviousDelimiter(const WordSearch& s, std::int32_t j) noexcept {
     return -1;
 }
 
+// Equal bytes at text index i are the word itself, unless the confirmation says otherwise.
+inline bool Confirmed(const WordSearch& s, std::int32_t i) noexcept {
+    return s.confirm.equal == nullptr || s.confirm.equal(s.confirm.context, i, s.wordOffset, s.m);
+}
+
 // The candidate beginning at i (a word start) is the word, followed by a
 // delimiter or the end; with Q it leaves no quoted section open.
 inline bool MatchesForward(const WordSearch& s, std::int32_t i, std::int32_t last) noexcept {
     if (i != last && s.rules.delimiters[s.text[i + s.m]] == 0) return false;
     return EqualAt(s.text + i, s.word, s.m, s.foldMap) &&
-           (!s.rules.quoted || QuotedSectionsClosed(s.text + i, s.m));
+           (!s.rules.quoted || QuotedSectionsClosed(s.text + i, s.m)) && Confirmed(s, i);
 }
 
 // The candidate ending before j (a word end) is the word, preceded by a
@@ -195,7 +200,7 @@ inline bool MatchesBackward(const WordSearch& s, std::int32_t j) noexcept {
     const std::int32_t b = j - s.m;
     if (b != 0 && s.rules.delimiters[s.text[b - 1]] == 0) return false;
     return EqualAt(s.text + b, s.word, s.m, s.foldMap) &&
-           (!s.rules.quoted || QuotedSectionsClosedLeftwards(s.text + b, s.m));
+           (!s.rules.quoted || QuotedSectionsClosedLeftwards(s.text + b, s.m)) && Confirmed(s, b);
 }
 
 // When occurrences that are not whole words come closer together than this
@@ -445,7 +450,7 @@ bool CountableAfterSearch(const WordSearch& s) noexcept {
 }  // namespace
 
 std::int64_t FindWordForward(const WordSearch& s, std::int32_t start) noexcept {
-    if (s.rules.quoted || s.m <= 0 || (s.numbered && !CountableAfterSearch(s))) {
+    if (s.rules.quoted || s.m <= 0 || s.confirm.equal != nullptr || (s.numbered && !CountableAfterSearch(s))) {
         return WalkWordsForward(s, start);
     }
     if (start < 0) start = 0;
@@ -461,7 +466,7 @@ std::int64_t FindWordForward(const WordSearch& s, std::int32_t start) noexcept {
 }
 
 std::int64_t FindWordBackward(const WordSearch& s, std::int32_t end) noexcept {
-    if (s.rules.quoted || s.m <= 0 || (s.numbered && !CountableAfterSearch(s))) {
+    if (s.rules.quoted || s.m <= 0 || s.confirm.equal != nullptr || (s.numbered && !CountableAfterSearch(s))) {
         return WalkWordsBackward(s, end);
     }
     if (end > s.n) end = s.n;
@@ -527,6 +532,8 @@ std::int64_t FindWholeWord(const WholeWordSearch& request) noexcept {
     search.rules.quoted = request.quoted;
     search.foldMap = request.foldMap;
     search.numbered = request.numbered;
+    search.confirm = request.confirm;
+    search.wordOffset = static_cast<std::int32_t>(word.data - request.word.data);
 
     if (request.backward || start.negative) {
         const std::int32_t end = start.negative || start.position > 0 ? start.position : text.length;

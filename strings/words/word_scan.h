@@ -24,6 +24,18 @@ std::int64_t CountWordRuns(const std::uint8_t* text, std::int32_t n,
 std::int64_t CountWords(const std::uint8_t* text, std::int32_t n, const WordRules& rules,
                         bool backward) noexcept;
 
+// Where a byte may stand for several characters (the multibyte scans'
+// tokens, once a word holds more distinct characters than there are token
+// values), equal bytes are only a sign of a match. `equal` then decides
+// whether the m units of the text from index `textStart` are those of the
+// word from index `wordStart` (both 0-based, the word's counted before R
+// strips it).
+struct MatchConfirmation {
+    bool (*equal)(const void* context, std::int32_t textStart, std::int32_t wordStart,
+                  std::int32_t m) noexcept = nullptr;
+    const void* context = nullptr;
+};
+
 // A whole-word search. A match begins at the start of the text or after a
 // delimiter and ends at the end of the text or before a delimiter.
 struct WordSearch {
@@ -34,6 +46,8 @@ struct WordSearch {
     WordRules rules;
     const std::uint8_t* foldMap = nullptr;  // compare through this map (I), or null
     bool numbered = false;                  // E: answer the word's number
+    MatchConfirmation confirm;              // when set, the walks below serve every search
+    std::int32_t wordOffset = 0;            // where `word` begins in the word confirm knows
 };
 
 // Forward from the 0-based index `start` (0 to n): the 1-based position of
@@ -48,8 +62,8 @@ std::int64_t FindWordForward(const WordSearch& search, std::int32_t start) noexc
 std::int64_t FindWordBackward(const WordSearch& search, std::int32_t end) noexcept;
 
 // The candidate walks themselves, one word at a time; the two functions
-// above hand the plain cases (no E, no Q, a non-empty word) to a substring
-// scan that gives the same answers.
+// above hand the plain cases (no E, no Q, a non-empty word, no confirmation)
+// to a substring scan that gives the same answers.
 std::int64_t WalkWordsForward(const WordSearch& search, std::int32_t start) noexcept;
 std::int64_t WalkWordsBackward(const WordSearch& search, std::int32_t end) noexcept;
 
@@ -78,6 +92,7 @@ struct WholeWordSearch {
     bool stripWord = false;                 // R: the word loses its leading and trailing delimiters
     bool backward = false;                  // B (a negative start searches backward too)
     StartPosition start;
+    MatchConfirmation confirm;              // equal bytes are only a sign of a match
 };
 
 // The 1-based position of the first match (the last one backward), or with
