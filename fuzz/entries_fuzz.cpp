@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result.prepareWholeRoom = in.ConsumeIntegralInRange<int>(0, 7) != 0;
         // A host passes no result pointer only to the concatenations' call form.
         result.nullResult = fuzz::isConcatenation(slot) && in.ConsumeIntegralInRange<int>(0, 5) == 0;
+        // Room without storage behind it: never sent by a host, refused cleanly.
+        result.nullData = in.ConsumeIntegralInRange<int>(0, 15) == 0;
 
         std::vector<hostsim::Value> args;
         for (int n = in.ConsumeIntegralInRange<int>(0, fuzz::MostArguments); n > 0; --n) args.push_back(fuzz::argument(in));
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                   std::to_string(site->form)
                                                             : std::string(" own site")) +
                         " result max " + std::to_string(result.maxLength) + (result.growable ? " growable" : " fixed") +
-                        (result.nullResult ? " null" : "") + (failing ? " failing" : ""));
+                        (result.nullResult ? " null" : "") + (result.nullData ? " no storage" : "") +
+                        (failing ? " failing" : ""));
         const hostsim::CallResult r = host.call(slot, args, site, result);
         host.clearAllocationFailures();
         (void)r;

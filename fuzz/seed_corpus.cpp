@@ -25,6 +25,8 @@ struct SeedCall {
     std::vector<Value> args;
     std::uint8_t siteKind = 'F';  // 'F': a site of its own
     std::int64_t resultLength = 32767;
+    bool callForm = false;        // the site's form: 2 instead of 1
+    bool nullResult = false;      // no result pointer (the concatenations)
 };
 
 struct Seed {
@@ -35,6 +37,12 @@ struct Seed {
 Value T(const std::string& s) { return Value::text(s); }
 Value N(double x) { return Value::num(x); }
 Value Missing() { return Value::missing(); }
+Value NullData(std::int64_t maxLength) {
+    Value v = Value::text("");
+    v.nullData = true;
+    v.maxLength = maxLength;
+    return v;
+}
 
 void number(fuzz::SeedWriter& w, double x) {
     for (std::size_t i = 0; i < std::size(fuzz::EdgeNumbers); ++i) {
@@ -58,6 +66,11 @@ void argument(fuzz::SeedWriter& w, const Value& v) {
         case Value::Kind::Absent: w.inRange<int>(0, 0, 9); break;
         case Value::Kind::Number: w.inRange<int>(1, 0, 9); number(w, v.number); break;
         case Value::Kind::Text:
+            if (v.nullData) {
+                w.inRange<int>(4, 0, 9);
+                w.inRange<int>(static_cast<int>(v.maxLength), 0, 3);
+                break;
+            }
             w.inRange<int>(5, 0, 9);
             w.text(v.bytes);
             w.inRange<int>(7, 0, 7);  // as it stands
@@ -68,13 +81,16 @@ void argument(fuzz::SeedWriter& w, const Value& v) {
 std::string encode(const Seed& seed) {
     fuzz::SeedWriter w;
     w.boolean(seed.utf8);
-    // Site k serves call k when that call asks for a persisting kind.
+    // Site k serves call k when that call asks for a persisting kind or the call form.
     for (int k = 0; k < fuzz::Sites; ++k) {
-        const std::uint8_t kind = k < static_cast<int>(seed.calls.size()) ? seed.calls[k].siteKind : 'F';
+        const bool used = k < static_cast<int>(seed.calls.size());
+        const std::uint8_t kind = used ? seed.calls[k].siteKind : 'F';
         std::size_t index = 0;
         while (fuzz::SiteKinds[index] != kind) ++index;
         w.inRange<std::size_t>(index, 0, std::size(fuzz::SiteKinds) - 1);
-        w.boolean(true);  // function form
+        const bool callForm = used && seed.calls[k].callForm;
+        w.boolean(!callForm);  // function form
+        if (callForm) w.boolean(true);
     }
     w.inRange<int>(static_cast<int>(seed.calls.size()), 1, fuzz::MostCalls);
     for (std::size_t c = 0; c < seed.calls.size(); ++c) {
@@ -83,7 +99,8 @@ std::string encode(const Seed& seed) {
         w.inRange<int>(slot, 1, fuzz::Slots);
         // A repeated name at a persisting kind reuses the first call's site.
         int site = -1;
-        for (std::size_t k = 0; k <= c && k < static_cast<std::size_t>(fuzz::Sites); ++k)
+        if (call.callForm && c < static_cast<std::size_t>(fuzz::Sites)) site = static_cast<int>(c);
+        for (std::size_t k = 0; site < 0 && k <= c && k < static_cast<std::size_t>(fuzz::Sites); ++k)
             if (call.siteKind != 'F' && seed.calls[k].siteKind == call.siteKind && std::string(seed.calls[k].name) == call.name) {
                 site = static_cast<int>(k);
                 break;
@@ -95,7 +112,8 @@ std::string encode(const Seed& seed) {
         w.boolean(true);   // growable
         w.boolean(true);   // allocated starts at 0
         w.inRange<int>(1, 0, 7);  // the whole room prepared where an entry takes it
-        if (fuzz::isConcatenation(slot)) w.inRange<int>(1, 0, 5);  // a result pointer
+        if (fuzz::isConcatenation(slot)) w.inRange<int>(call.nullResult ? 0 : 1, 0, 5);  // a result pointer
+        w.inRange<int>(1, 0, 15);  // with storage
         w.inRange<int>(static_cast<int>(call.args.size()), 0, fuzz::MostArguments);
         for (const Value& v : call.args) argument(w, v);
         w.inRange<int>(1, 0, 9);  // no failures
@@ -105,6 +123,15 @@ std::string encode(const Seed& seed) {
 
 std::vector<Seed> seeds() {
     const std::string e = "\xC3\xA9";  // é in UTF-8
+    // A word of 126 distinct characters (U+0400 to U+047D) and a text that
+    // holds all but its last, then U+0500: once a false match.
+    auto utf8 = [](char32_t c) {
+        return std::string{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    };
+    std::string longWord, longText;
+    for (char32_t c = 0x400; c <= 0x47D; ++c) longWord += utf8(c);
+    for (char32_t c = 0x400; c <= 0x47C; ++c) longText += utf8(c);
+    longText += utf8(0x500);
     return {
         // Concatenation, CATQ's numeric delimiter, the number formatter.
         {false, {{"CATQ", {T("D"), N(3), T("a"), N(5), T("b")}}, {"CATQ", {T("D"), N(12345), T("a"), N(7), T("b")}}}},
@@ -133,10 +160,14 @@ std::vector<Seed> seeds() {
         {false, {{"NameLiteral", {T("a b")}}, {"FirstChar", {T("xyz")}}, {"CharAtPosition", {T("abc"), N(2)}}}},
         {false, {{"SUBPAD", {T("abc"), N(2), N(5)}}, {"SubstringIndex", {T("abcabc"), T("ca")}}}},
         {false, {{"NameIsValid", {T("abc")}}, {"NameCheckCode", {T("1ab")}}, {"NameCheckCode", {T("'a b'n")}}}},
+        // No result pointer, or room without storage.
+        {false, {{"CATT", {}, 'F', 32767, false, true}, {"CATX", {T("-"), T("ab"), T("c")}, 'F', 5, true, true}}},
+        {false, {{"CATS", {NullData(2), T("a")}, 'F', 32767, true}, {"CATQ", {T(""), T("a")}, 'F', 32767, false, true}}},
         // UTF-8 sessions: start positions, optional arguments and modifiers.
         {true, {{"FINDC", {T(e + e + "a"), T("a"), Missing()}}, {"FINDC", {T(e + e + "a"), T("a"), N(3000000000.0)}}}},
         {true, {{"FIND", {T(e + e + "ab"), T("b"), N(1), N(2)}}, {"FIND", {T(e + e + "ab"), T("a"), T("k")}}}},
         {true, {{"FINDW", {T(e + " a b"), T("a"), T(" "), T("v")}}, {"COUNTC", {T(e + e + "a"), T("a"), T("v"), T("x")}}}},
+        {true, {{"FINDW", {T(longText), T(longWord)}}, {"FINDW", {T(longWord), T(longWord)}}}},
         {true, {{"COUNTW", {T(e + " b " + e)}}, {"FINDLEV", {T(e + "x" + e), T("x")}}, {"COUNTC", {T(e + e), T(e), T("o")}, 'H'}}},
     };
 }
