@@ -222,6 +222,26 @@ TEST_F(Compged, RowsCannotBeAllocated) {
     EXPECT_EQ(ged(a, b, 50.0), 50.0);
 }
 
+// Answers that need no table need no working storage: equal strings, empty
+// strings, and lengths further apart than the band (also after blanks are
+// dropped) are answered with every allocation refused.
+TEST_F(Compged, AnswersWithoutTableTakeNoStorage) {
+    ASSERT_TRUE(ged("a", "b").has_value());  // the session is set up
+    const std::string longText(5000, 'q');
+    host.failAllocation(1, true);
+    EXPECT_EQ(ged("abc", "abc"), 0.0);
+    EXPECT_EQ(ged("", ""), 0.0);
+    EXPECT_EQ(ged("x", "abcdefghijklmnopqrstuvwxyz", 100), 100.0);
+    EXPECT_EQ(ged("x", longText, 300), 300.0);
+    EXPECT_EQ(ged(longText, longText + "  "), 0.0);
+    host.clearAllocationFailures();
+    ASSERT_EQ(compcost({Value::text("BLANK"), Value::num(0)}).status, lix::StatusOk);
+    host.failAllocation(1, true);
+    EXPECT_EQ(ged("a b c d e f g h i j", "abcdefghijklmnopqrstuvwxyz", 100), 100.0);  // 10 letters against 26
+    host.clearAllocationFailures();
+    EXPECT_EQ(ged("a b c d e f g h i j", "abcdefghij", 100), 0.0);
+}
+
 // ------------------------------------------------ against the reference
 
 std::string randomText(std::mt19937_64& rng, std::size_t n, const std::string& alphabet) {
@@ -316,6 +336,40 @@ TEST_F(Compged, EqualsLiteralProcedureWithRandomTables) {
 
 TEST_F(Compged, EqualsLiteralProcedureWithNegativeCosts) {
     compareOnRandomPairs(*this, 3, 300, 25, true, true);
+}
+
+// Lengths on both sides of the word size and a long text, near and far
+// pairs, with cutoffs at the edges: 1, the band's length bound and one
+// more (cutoff = minLengthCost times the length difference), the answer
+// and its neighbours, and none; with the default table and a random one.
+TEST_F(Compged, CutoffEdgesAcrossLengths) {
+    std::mt19937_64 rng(5);
+    const std::size_t lengths[] = {0, 1, 63, 64, 65, 127, 128, 4096};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) setRandomTable(*this, rng, false);
+        const std::int64_t minLength = tableInUse()[cost::minLengthCost];
+        for (std::size_t n : lengths) {
+            const std::string s1 = randomText(rng, n, "abcd .");
+            std::string near = s1;
+            for (int k = 0; k < 3 && !near.empty(); ++k) near = edit(rng, near, "abcd .");
+            for (const std::string& s2 : {near, randomText(rng, n + rng() % 5, "abcd ."), std::string(n / 2, 'a')}) {
+                // The literal procedure's full matrix is slow: one near pair of the long text.
+                const bool few = n == 4096;
+                if (few && (s2 != near || round == 1)) continue;
+                const std::int64_t answer = reference(s1, s2, NoCutoff, false);
+                const auto gap = static_cast<std::int64_t>(s1.size() > s2.size() ? s1.size() - s2.size() : s2.size() - s1.size());
+                for (std::int64_t cutoff : {std::int64_t{1}, minLength * gap, minLength * (gap + 1),
+                                            minLength * (gap + 1) - 1, answer - 1, answer, answer + 1, NoCutoff}) {
+                    if (cutoff < 1 || cutoff > NoCutoff || (few && cutoff != answer)) continue;
+                    const std::int64_t expected = reference(s1, s2, cutoff, false);
+                    const std::optional<double> got = ged(s1, s2, cutoff < NoCutoff ? static_cast<double>(cutoff) : 0);
+                    ASSERT_TRUE(got.has_value());
+                    ASSERT_EQ(*got, static_cast<double>(expected))
+                        << n << "/" << s2.size() << " cutoff " << cutoff << " round " << round;
+                }
+            }
+        }
+    }
 }
 
 // Longer strings near each other: the band and both exits on long rows.
