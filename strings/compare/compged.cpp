@@ -158,14 +158,20 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     if (cutoff < NoCutoff && minLengthCost > 0) w = std::min(w, cutoff / minLengthCost);
     if (std::abs(keptA - keptB) > w) return finish(cutoff);
 
-    // Working storage: the rows, then the filtered copies that do not fit
-    // their name buffers.
+    // Working storage: the table's rows and per-column data, laid out for
+    // the lengths as they stand (the suffix step only shortens them), then
+    // the filtered copies that do not fit their name buffers.
     ged::Problem p;
     p.classes = classes;
     p.w = w;
     p.cutoff = cutoff;
-    p.la = keptA;  // the layout reads la only
-    const ged::TableLayout layout = ged::TableLayout::For(p);
+    p.la = keptA;
+    p.lb = keptB;
+    p.c = c;
+    p.offered = 0;
+    if (c.blank != 0 && c.blank != cost::NotSet) p.offered |= BlankClass;
+    if (c.punctuation != 0 && c.punctuation != cost::NotSet) p.offered |= PunctuationClass;
+    const ged::TableLayout layout = ged::LayoutFor(p, ged::BestKernel());
     const std::uint64_t rowBytes = layout.bytes();
     host::Scratch scratch;
     auto* storage = static_cast<std::uint8_t*>(
@@ -201,17 +207,8 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     p.la = a.length;
     p.b = b.data;
     p.lb = b.length;
-    p.c = c;
-    p.offered = 0;
-    if (c.blank != 0 && c.blank != cost::NotSet) p.offered |= BlankClass;
-    if (c.punctuation != 0 && c.punctuation != cost::NotSet) p.offered |= PunctuationClass;
     p.s = c.match * skipped;
-    std::uint8_t* columnClass = nullptr;
-    if (layout.columns != 0) {
-        columnClass = storage + layout.rowBytes();
-        for (std::int64_t j = 1; j <= p.la; ++j) columnClass[j] = classes[p.a[j - 1]] & p.offered;
-    }
-    return finish(ged::Table(p, layout, reinterpret_cast<std::int64_t*>(storage), columnClass));
+    return finish(ged::RunTable(p, layout, storage));
 }
 
 }  // namespace lix
