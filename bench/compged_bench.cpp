@@ -8,6 +8,9 @@
 //   BM_Compged/<table>/<set>/<length>/<cutoff>    the module; cutoff 0 passes none
 //   BM_Textbook/<table>/<set>/<length>            the textbook programme
 //   BM_Wfa/<table>/<set>/<length>/<cutoff>        WFA2, maximum score = cutoff
+//   BM_TableKernel/<kernel>/<length>              the table alone (no entry, no
+//       affixes) by one row kernel: 0 portable 64-bit cells, 1 portable 32-bit,
+//       2 SSE2, 3 AVX2, 4 AVX-512F; near pairs, default costs, no cutoff
 //
 // Tables: 0 the DefaultCostTable, 1 INSERT 2, DELETE 2, REPLACE 3, SWAP 2
 // (set through COMPCOST). Sets: 0 random pairs, 1 near pairs (a text against
@@ -32,6 +35,7 @@
 #include "host/session_context.h"
 #include "hostsim/host.h"
 #include "module/entries.h"
+#include "strings/compare/compged_table.h"
 #include "strings/compare/cost_table.h"
 #include "tests/reference/compged.h"
 
@@ -243,6 +247,62 @@ void BM_Wfa(benchmark::State& state) {
     Label(state, pairs, cutoff, set);
 }
 #endif
+
+// The table alone, by one kernel, on the near pairs with the default costs.
+void BM_TableKernel(benchmark::State& state) {
+    namespace ged = lix::ged;
+    const int which = static_cast<int>(state.range(0));
+    const ged::Kernel kernels[] = {ged::Kernel::Portable, ged::Kernel::Portable, ged::Kernel::Sse2,
+                                   ged::Kernel::Avx2, ged::Kernel::Avx512};
+    const ged::Kernel kernel = kernels[which];
+    if (!ged::KernelRuns(kernel)) {
+        state.SkipWithError("this processor lacks the kernel's instructions");
+        return;
+    }
+    const std::vector<Pair>& pairs = Pairs(Near, static_cast<std::size_t>(state.range(1)));
+    const reference::CostWords& t = caller(0).table();
+    std::vector<ged::Problem> problems;
+    for (const Pair& pair : pairs) {
+        const bool exchanged = pair.s1.size() > pair.s2.size();
+        const std::string& a = exchanged ? pair.s2 : pair.s1;
+        const std::string& b = exchanged ? pair.s1 : pair.s2;
+        using namespace lix::cost;
+        ged::Problem p{};
+        p.a = reinterpret_cast<const std::uint8_t*>(a.data());
+        p.la = static_cast<std::int64_t>(a.size());
+        p.b = reinterpret_cast<const std::uint8_t*>(b.data());
+        p.lb = static_cast<std::int64_t>(b.size());
+        p.classes = caller(0).classes();
+        p.c = {t[Insert], t[Delete], t[Replace], t[FInsert], t[FDelete], t[FReplace], t[Append], t[Truncate],
+               t[Double], t[Single], t[Swap], t[Blank], t[Punctuation], t[Match]};
+        if (exchanged) {
+            std::swap(p.c.insert, p.c.del);
+            std::swap(p.c.finsert, p.c.fdelete);
+            std::swap(p.c.append, p.c.truncate);
+            std::swap(p.c.dbl, p.c.single);
+        }
+        p.offered = ged::BlankClass | ged::PunctuationClass;
+        p.w = p.lb;
+        p.cutoff = ged::NoCutoff;
+        p.laStar = p.la;
+        p.lbStar = p.lb;
+        problems.push_back(p);
+    }
+    std::vector<ged::TableLayout> layouts;
+    std::size_t bytes = 0;
+    for (const ged::Problem& p : problems) {
+        layouts.push_back(which == 0 ? ged::TableLayout::For(p, kernel, false) : ged::LayoutFor(p, kernel));
+        bytes = std::max(bytes, layouts.back().bytes());
+    }
+    std::vector<std::uint8_t> storage(bytes + 64);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ged::RunTable(problems[k], layouts[k], storage.data()));
+        if (++k == problems.size()) k = 0;
+    }
+    Label(state, pairs, 0, Near);
+}
+BENCHMARK(BM_TableKernel)->ArgsProduct({{0, 1, 2, 3, 4}, {64, 1024}})->Unit(benchmark::kMicrosecond);
 
 // The cases: names, the rows of the cutoff issue, cost per cell of long
 // near pairs without a cutoff, and length scaling at fixed cutoffs.

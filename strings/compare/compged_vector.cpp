@@ -26,6 +26,50 @@ namespace lix::ged {
 
 #if defined(LIX_GED_X86)
 
+// What columns j .. j + count - 1 (count <= 16) hold for row i, a bit a
+// column: a_j = b_i; also a_(j-1) = a_j (double); a_j = b_(i-1) and
+// a_(j-1) = b_i (swap, from row 2); the offered classes both a_j and b_i
+// have. Sixteen bytes at once with SSE2, which every x86-64 processor has.
+struct ColumnFacts {
+    std::uint32_t equal, doubled, swapped, blank, punctuation;
+};
+
+// Inlined into each kernel (compiled for its own target) whatever its size.
+[[gnu::always_inline]] inline ColumnFacts FactsOf(const std::uint8_t* aj, const std::uint8_t* classOf, int count,
+                                                  const RowConstants<std::int32_t>& r) noexcept {
+    __m128i current, previous, classes;
+    if (count == 16) {
+        current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aj));
+        previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aj - 1));
+        classes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classOf));
+    } else {
+        std::uint8_t bytes[3][16] = {};
+        std::memcpy(bytes[0], aj, static_cast<std::size_t>(count));
+        std::memcpy(bytes[1], aj - 1, static_cast<std::size_t>(count));
+        std::memcpy(bytes[2], classOf, static_cast<std::size_t>(count));
+        current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[0]));
+        previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[1]));
+        classes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[2]));
+    }
+    const auto valid = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+    auto bitsOf = [](__m128i m) noexcept { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
+    auto byte = [](std::uint8_t b) noexcept { return _mm_set1_epi8(static_cast<char>(b)); };
+    ColumnFacts f;
+    f.equal = bitsOf(_mm_cmpeq_epi8(current, byte(r.bi))) & valid;
+    f.doubled = f.equal & bitsOf(_mm_cmpeq_epi8(current, previous));
+    f.swapped = r.second ? bitsOf(_mm_cmpeq_epi8(current, byte(r.bPrev))) &
+                               bitsOf(_mm_cmpeq_epi8(previous, byte(r.bi))) & valid
+                         : 0;
+    const __m128i none = _mm_setzero_si128();
+    auto having = [&](std::uint8_t bits) noexcept {
+        if ((r.rowClass & bits) == 0) return std::uint32_t{0};
+        return ~bitsOf(_mm_cmpeq_epi8(_mm_and_si128(classes, byte(bits)), none)) & valid;
+    };
+    f.blank = having(BlankClass);
+    f.punctuation = having(PunctuationClass);
+    return f;
+}
+
 // ------------------------------------------------------------- SSE2, 4 lanes
 
 namespace sse2 {
@@ -43,28 +87,14 @@ struct V {
     static T Sub(T a, T b) noexcept { return _mm_sub_epi32(a, b); }
     static T Select(M m, T yes, T no) noexcept { return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no)); }
     static T Min(T a, T b) noexcept { return Select(_mm_cmpgt_epi32(a, b), b, a); }
-    static M And(M a, M b) noexcept { return _mm_and_si128(a, b); }
-
-    static __m128i Bytes(const std::uint8_t* p) noexcept {
-        std::int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_cvtsi32_si128(v);
-    }
-    // A byte mask of the first four bytes, one lane each.
-    static M Widen(__m128i m) noexcept {
-        m = _mm_unpacklo_epi8(m, m);
-        return _mm_unpacklo_epi16(m, m);
-    }
-    static M EqualTo(const std::uint8_t* p, std::uint8_t c) noexcept {
-        return Widen(_mm_cmpeq_epi8(Bytes(p), _mm_set1_epi8(static_cast<char>(c))));
-    }
-    static M Equal(const std::uint8_t* p, const std::uint8_t* q) noexcept {
-        return Widen(_mm_cmpeq_epi8(Bytes(p), Bytes(q)));
-    }
-    static M HasBits(const std::uint8_t* p, std::uint8_t bits) noexcept {
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(Bytes(p), _mm_set1_epi8(static_cast<char>(bits))),
-                                            _mm_setzero_si128());
-        return Widen(_mm_xor_si128(none, _mm_set1_epi32(-1)));
+    // The lanes whose bits are set in the four low bits of `bits`.
+    static M FromBits(std::uint32_t bits) noexcept {
+        static constexpr std::int32_t Masks[16][4] = {
+            {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+            {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+            {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+            {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Masks[bits]));
     }
 
     // Lane t becomes the least of lanes 0 .. t.
@@ -111,22 +141,10 @@ struct V {
     static T Sub(T a, T b) noexcept { return _mm256_sub_epi32(a, b); }
     static T Select(M m, T yes, T no) noexcept { return _mm256_blendv_epi8(no, yes, m); }
     static T Min(T a, T b) noexcept { return _mm256_min_epi32(a, b); }
-    static M And(M a, M b) noexcept { return _mm256_and_si256(a, b); }
-
-    static __m128i Bytes(const std::uint8_t* p) noexcept {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    }
-    static M Widen(__m128i m) noexcept { return _mm256_cvtepi8_epi32(m); }
-    static M EqualTo(const std::uint8_t* p, std::uint8_t c) noexcept {
-        return Widen(_mm_cmpeq_epi8(Bytes(p), _mm_set1_epi8(static_cast<char>(c))));
-    }
-    static M Equal(const std::uint8_t* p, const std::uint8_t* q) noexcept {
-        return Widen(_mm_cmpeq_epi8(Bytes(p), Bytes(q)));
-    }
-    static M HasBits(const std::uint8_t* p, std::uint8_t bits) noexcept {
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(Bytes(p), _mm_set1_epi8(static_cast<char>(bits))),
-                                            _mm_setzero_si128());
-        return Widen(_mm_xor_si128(none, _mm_set1_epi32(-1)));
+    // The lanes whose bits are set in the eight low bits of `bits`.
+    static M FromBits(std::uint32_t bits) noexcept {
+        const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<std::int32_t>(bits)), lane), lane);
     }
 
     // Lane t becomes the least of lanes 0 .. t: shifts by 1, 2 and 4 lanes,
@@ -184,23 +202,7 @@ struct V {
     static T Sub(T a, T b) noexcept { return _mm512_sub_epi32(a, b); }
     static T Select(M m, T yes, T no) noexcept { return _mm512_mask_blend_epi32(m, no, yes); }
     static T Min(T a, T b) noexcept { return _mm512_mask_min_epi32(a, All, a, b); }
-    static M And(M a, M b) noexcept { return static_cast<M>(a & b); }
-
-    static __m128i Bytes(const std::uint8_t* p) noexcept {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    static M Bits(__m128i byteMask) noexcept { return static_cast<M>(_mm_movemask_epi8(byteMask)); }
-    static M EqualTo(const std::uint8_t* p, std::uint8_t c) noexcept {
-        return Bits(_mm_cmpeq_epi8(Bytes(p), _mm_set1_epi8(static_cast<char>(c))));
-    }
-    static M Equal(const std::uint8_t* p, const std::uint8_t* q) noexcept {
-        return Bits(_mm_cmpeq_epi8(Bytes(p), Bytes(q)));
-    }
-    static M HasBits(const std::uint8_t* p, std::uint8_t bits) noexcept {
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(Bytes(p), _mm_set1_epi8(static_cast<char>(bits))),
-                                            _mm_setzero_si128());
-        return static_cast<M>(~Bits(none));
-    }
+    static M FromBits(std::uint32_t bits) noexcept { return static_cast<M>(bits); }
 
     // Lane t becomes the least of lanes 0 .. t: x shifted up by s lanes over
     // Top (alignr of x onto Top), for s = 1, 2, 4, 8.
