@@ -120,51 +120,67 @@ inline std::uint64_t BlockStep(std::uint64_t eq, std::uint64_t& VP, std::uint64_
     return D0;
 }
 
+// Number of set bits, without the processor's population count (which not
+// every x86-64 processor has, so the compiler would call a library routine).
+inline int Ones(std::uint64_t x) noexcept {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Sum of the vertical deltas of the rows whose bits `rows` selects.
 inline std::int32_t DeltaSum(std::uint64_t VP, std::uint64_t VN, std::uint64_t rows) noexcept {
-    return std::popcount(VP & rows) - std::popcount(VN & rows);
+    return Ones(VP & rows) - Ones(VN & rows);
 }
 
 // ------------------------------------------------------------- short pattern
 
 // min(distance, k) when the pattern p has 1 to 64 bytes and m <= n. The
 // match vector of a byte is set up for the bytes of both texts only, so the
-// set-up costs what the texts cost. D on the last diagonal (row j - (n - m)
-// of column j) is followed through D0; once it reaches k, so has the answer.
-template <class Map>
-std::int32_t SingleWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t,
-                        std::int32_t n, std::int32_t k, Map map) noexcept {
+// set-up costs what the texts cost. The answer D(m, n) is read off the last
+// column: n plus its vertical deltas. With a bound below n, D on the last
+// diagonal (row j - (n - m) of column j) is followed through D0; once it
+// reaches k, so has the answer.
+template <bool Bounded, class Map>
+std::int32_t SingleWordColumns(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t,
+                               std::int32_t n, std::int32_t k, Map map) noexcept {
     std::uint64_t peq[256];  // only the entries of bytes of p and t are ever written or read
     for (std::int32_t j = 0; j < n; ++j) peq[map(t[j])] = 0;
     for (std::int32_t i = 0; i < m; ++i) peq[map(p[i])] = 0;
     for (std::int32_t i = 0; i < m; ++i) peq[map(p[i])] |= std::uint64_t{1} << i;
 
-    const std::uint64_t last = std::uint64_t{1} << (m - 1);
     const std::int32_t df = n - m;
     std::uint64_t VP = ~std::uint64_t{0};
     std::uint64_t VN = 0;
-    std::int32_t score = m;
     std::int32_t diag = df;  // D(0, df)
-    // The bound can stop the work only when it lies below the longest answer.
-    const std::int32_t watchFrom = k < n ? df : n;
     for (std::int32_t j = 0; j < n; ++j) {
         const std::uint64_t X = peq[map(t[j])];
         const std::uint64_t D0 = (((X & VP) + VP) ^ VP) | X | VN;
-        std::uint64_t HP = VN | ~(D0 | VP);
-        std::uint64_t HN = D0 & VP;
-        score += (HP & last) != 0;
-        score -= (HN & last) != 0;
-        HP = (HP << 1) | 1;  // the top row is 0, 1, 2, ...: each step right adds one
-        HN = HN << 1;
-        VP = HN | ~(D0 | HP);
+        // HP = VN | ~(D0 | VP) and HN = D0 & VP, shifted down a row with the
+        // top row's +1 (row 0 is 0, 1, 2, ...); then VP = HN | ~(D0 | HP)
+        // and VN = HP & D0, the terms regrouped so that fewer steps follow D0.
+        const std::uint64_t either = D0 | VP;
+        const std::uint64_t HP = ((VN | ~either) << 1) | 1;
+        VP = ((D0 & VP) << 1) | (~D0 & ((either & ~VN) << 1));
         VN = HP & D0;
-        if (j >= watchFrom) {
-            // Row j - df (bit j - df) of column j + 1.
-            diag += static_cast<std::int32_t>(((D0 >> (j - df)) & 1) ^ 1);
-            if (diag >= k) return k;
+        if constexpr (Bounded) {
+            if (j >= df) {
+                // Row j - df (bit j - df) of column j + 1.
+                diag += static_cast<std::int32_t>(((D0 >> (j - df)) & 1) ^ 1);
+                if (diag >= k) return k;
+            }
         }
     }
-    return std::min(score, k);
+    const std::uint64_t rows = ~std::uint64_t{0} >> (64 - m);
+    return std::min(n + DeltaSum(VP, VN, rows), k);
+}
+
+template <class Map>
+std::int32_t SingleWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t,
+                        std::int32_t n, std::int32_t k, Map map) noexcept {
+    // The bound can stop the work only when it lies below the longest answer.
+    return k < n ? SingleWordColumns<true>(p, m, t, n, k, map) : SingleWordColumns<false>(p, m, t, n, k, map);
 }
 
 // ------------------------------------------------------------- match vectors by block
@@ -410,7 +426,7 @@ std::int32_t BandBlocks(const std::uint8_t* p, std::int32_t m, const std::uint8_
             // Back inside the blocks: read it off the block.
             const BlockState& s = at(bc);
             const std::uint64_t below = rowsFrom(bc, cc + 1);
-            diag = s.score - std::popcount(s.VP & below) + std::popcount(s.VN & below);
+            diag = s.score - DeltaSum(s.VP, s.VN, below);
         }
         diagKnown = inBlocks;
 
