@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "strings/compare/compged_table.h"
 #include "tests/cost_session.h"
 #include "tests/reference/compged.h"
 
@@ -222,6 +223,26 @@ TEST_F(Compged, RowsCannotBeAllocated) {
     EXPECT_EQ(ged(a, b, 50.0), 50.0);
 }
 
+// Answers that need no table need no working storage: equal strings, empty
+// strings, and lengths further apart than the band (also after blanks are
+// dropped) are answered with every allocation refused.
+TEST_F(Compged, AnswersWithoutTableTakeNoStorage) {
+    ASSERT_TRUE(ged("a", "b").has_value());  // the session is set up
+    const std::string longText(5000, 'q');
+    host.failAllocation(1, true);
+    EXPECT_EQ(ged("abc", "abc"), 0.0);
+    EXPECT_EQ(ged("", ""), 0.0);
+    EXPECT_EQ(ged("x", "abcdefghijklmnopqrstuvwxyz", 100), 100.0);
+    EXPECT_EQ(ged("x", longText, 300), 300.0);
+    EXPECT_EQ(ged(longText, longText + "  "), 0.0);
+    host.clearAllocationFailures();
+    ASSERT_EQ(compcost({Value::text("BLANK"), Value::num(0)}).status, lix::StatusOk);
+    host.failAllocation(1, true);
+    EXPECT_EQ(ged("a b c d e f g h i j", "abcdefghijklmnopqrstuvwxyz", 100), 100.0);  // 10 letters against 26
+    host.clearAllocationFailures();
+    EXPECT_EQ(ged("a b c d e f g h i j", "abcdefghij", 100), 0.0);
+}
+
 // ------------------------------------------------ against the reference
 
 std::string randomText(std::mt19937_64& rng, std::size_t n, const std::string& alphabet) {
@@ -318,6 +339,40 @@ TEST_F(Compged, EqualsLiteralProcedureWithNegativeCosts) {
     compareOnRandomPairs(*this, 3, 300, 25, true, true);
 }
 
+// Lengths on both sides of the word size and a long text, near and far
+// pairs, with cutoffs at the edges: 1, the band's length bound and one
+// more (cutoff = minLengthCost times the length difference), the answer
+// and its neighbours, and none; with the default table and a random one.
+TEST_F(Compged, CutoffEdgesAcrossLengths) {
+    std::mt19937_64 rng(5);
+    const std::size_t lengths[] = {0, 1, 63, 64, 65, 127, 128, 4096};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) setRandomTable(*this, rng, false);
+        const std::int64_t minLength = tableInUse()[cost::minLengthCost];
+        for (std::size_t n : lengths) {
+            const std::string s1 = randomText(rng, n, "abcd .");
+            std::string near = s1;
+            for (int k = 0; k < 3 && !near.empty(); ++k) near = edit(rng, near, "abcd .");
+            for (const std::string& s2 : {near, randomText(rng, n + rng() % 5, "abcd ."), std::string(n / 2, 'a')}) {
+                // The literal procedure's full matrix is slow: one near pair of the long text.
+                const bool few = n == 4096;
+                if (few && (s2 != near || round == 1)) continue;
+                const std::int64_t answer = reference(s1, s2, NoCutoff, false);
+                const auto gap = static_cast<std::int64_t>(s1.size() > s2.size() ? s1.size() - s2.size() : s2.size() - s1.size());
+                for (std::int64_t cutoff : {std::int64_t{1}, minLength * gap, minLength * (gap + 1),
+                                            minLength * (gap + 1) - 1, answer - 1, answer, answer + 1, NoCutoff}) {
+                    if (cutoff < 1 || cutoff > NoCutoff || (few && cutoff != answer)) continue;
+                    const std::int64_t expected = reference(s1, s2, cutoff, false);
+                    const std::optional<double> got = ged(s1, s2, cutoff < NoCutoff ? static_cast<double>(cutoff) : 0);
+                    ASSERT_TRUE(got.has_value());
+                    ASSERT_EQ(*got, static_cast<double>(expected))
+                        << n << "/" << s2.size() << " cutoff " << cutoff << " round " << round;
+                }
+            }
+        }
+    }
+}
+
 // Longer strings near each other: the band and both exits on long rows.
 TEST_F(Compged, EqualsLiteralProcedureOnLongNearPairs) {
     std::mt19937_64 rng(4);
@@ -333,6 +388,115 @@ TEST_F(Compged, EqualsLiteralProcedureOnLongNearPairs) {
         ASSERT_TRUE(got.has_value());
         ASSERT_EQ(*got, static_cast<double>(expected)) << "trial " << trial << " cutoff " << cutoff;
     }
+}
+
+// ------------------------------------------------ the table's kernels
+
+namespace ged = lix::ged;
+
+// The table on its own, run by every kernel this processor has (the vector
+// kernels with 32-bit cells wherever those are exact, the portable one with
+// 32-bit and 64-bit cells) against the portable kernel with 64-bit cells:
+// whole rows and narrow bands with their rings, rows shorter and longer
+// than a vector, every candidate and both exits, costs small, negative and
+// beyond the 32-bit bound. Storage starts filled with a pattern, so that a
+// read of a cell never written shows.
+struct TableCase {
+    std::string a, b;
+    ged::Problem p;
+};
+
+TableCase randomTableCase(std::mt19937_64& rng, const std::uint8_t* classes) {
+    static const char* const alphabets[] = {"ab", "ab ,", "aab.b  ,", "abcdefghijklmnop", "xy'-. "};
+    static const std::size_t lengths[] = {0, 1, 2, 3, 5, 7, 15, 16, 17, 31, 33, 40, 63, 64, 65, 100, 129, 300};
+    const std::string alphabet = alphabets[rng() % std::size(alphabets)];
+    TableCase t;
+    t.a = randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+    t.b = rng() % 2 ? edit(rng, t.a, alphabet) : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+    if (t.a.size() > t.b.size()) std::swap(t.a, t.b);
+    auto small = [&] { return rng() % 5 == 0 ? -static_cast<std::int64_t>(rng() % 40) : static_cast<std::int64_t>(rng() % 250); };
+    auto other = [&]() -> std::int64_t {
+        switch (rng() % 6) {
+            case 0: return cost::NotSet;
+            case 1: return 2147483647;
+            case 2: return -static_cast<std::int64_t>(rng() % 30);
+            default: return static_cast<std::int64_t>(rng() % 300);
+        }
+    };
+    ged::Costs c{small(), small(), small(), small(), small(), small(), other(), other(),
+                 other(), other(), other(), other(), other(), rng() % 3 ? 0 : small() / 4};
+    if (rng() % 10 == 0) c.replace = 2147483647;  // beyond the 32-bit bound
+    ged::Problem& p = t.p;
+    p.a = reinterpret_cast<const std::uint8_t*>(t.a.data());
+    p.la = static_cast<std::int64_t>(t.a.size());
+    p.b = reinterpret_cast<const std::uint8_t*>(t.b.data());
+    p.lb = static_cast<std::int64_t>(t.b.size());
+    p.classes = classes;
+    p.c = c;
+    p.offered = static_cast<std::uint8_t>((rng() % 2 ? ged::BlankClass : 0) | (rng() % 2 ? ged::PunctuationClass : 0));
+    const bool banded = rng() % 3 != 0;
+    p.cutoff = banded ? 1 + static_cast<std::int64_t>(rng() % 3000) : ged::NoCutoff;
+    p.w = banded ? std::min<std::int64_t>(p.lb, static_cast<std::int64_t>(rng() % 45)) : p.lb;
+    if (p.lb - p.la > p.w) p.w = p.lb - p.la;  // the table follows the length test
+    const std::int64_t shortened = static_cast<std::int64_t>(rng() % 3);
+    p.laStar = p.la + shortened;
+    p.lbStar = p.lb + shortened;
+    p.s = static_cast<std::int64_t>(rng() % 4) * p.c.match;
+    return t;
+}
+
+std::int64_t runTable(const ged::Problem& p, const ged::TableLayout& layout) {
+    std::vector<std::uint8_t> storage(layout.bytes() + 64, 0xA7);
+    return ged::RunTable(p, layout, storage.data());
+}
+
+TEST(CompgedKernels, EveryKernelGivesThePortable64BitTable) {
+    std::array<std::uint8_t, 256> classes{};
+    classes[' '] = ged::BlankClass;
+    for (const char ch : std::string(".,-'")) classes[static_cast<std::uint8_t>(ch)] = ged::PunctuationClass;
+    const ged::Kernel kernels[] = {ged::Kernel::Portable, ged::Kernel::Sse2, ged::Kernel::Avx2, ged::Kernel::Avx512};
+    int vectorRuns = 0;
+    std::mt19937_64 rng(21);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const TableCase t = randomTableCase(rng, classes.data());
+        const std::int64_t expected = runTable(t.p, ged::TableLayout::For(t.p, ged::Kernel::Portable, false));
+        for (const ged::Kernel k : kernels) {
+            if (!ged::KernelRuns(k)) continue;
+            const ged::TableLayout layout = ged::LayoutFor(t.p, k);
+            vectorRuns += layout.kernel != ged::Kernel::Portable;
+            ASSERT_EQ(runTable(t.p, layout), expected)
+                << "kernel " << static_cast<int>(k) << " lanes " << ged::KernelLanes(k) << " '" << t.a << "' / '"
+                << t.b << "' w " << t.p.w << " cutoff " << t.p.cutoff << " narrow " << layout.narrow << " trial "
+                << trial;
+        }
+    }
+    EXPECT_GT(vectorRuns, 1000);  // most cases are within the 32-bit bound
+    // The portable kernel always runs; SSE2 wherever the vector kernels are built.
+    EXPECT_TRUE(ged::KernelRuns(ged::Kernel::Portable));
+    EXPECT_EQ(ged::KernelRuns(ged::BestKernel()), true);
+}
+
+// The 32-bit bound: the costs every cell may take must be small, the
+// others small or at least Clamp32, and the lengths times the largest cost
+// below Reach32.
+TEST(CompgedKernels, NarrowCellsOnlyWhereExact) {
+    const ged::Costs defaults{100, 100, 100, 200, 200, 200, 50, 10, 20, 20, 20, 10, 30, 0};
+    EXPECT_TRUE(ged::NarrowExact(defaults, ged::BlankClass | ged::PunctuationClass, 1000, 1000));
+    EXPECT_TRUE(ged::NarrowExact(defaults, 0, 300000, 300000));
+    EXPECT_FALSE(ged::NarrowExact(defaults, 0, 400000, 400000));
+    ged::Costs c = defaults;
+    c.append = cost::NotSet;
+    c.swap = 2147483647;
+    EXPECT_TRUE(ged::NarrowExact(c, 0, 1000, 1000));
+    c.replace = 2147483647;
+    EXPECT_FALSE(ged::NarrowExact(c, 0, 10, 10));
+    c = defaults;
+    c.dbl = -2147483647;
+    EXPECT_FALSE(ged::NarrowExact(c, 0, 10, 10));
+    c = defaults;
+    c.blank = -2147483647;
+    EXPECT_TRUE(ged::NarrowExact(c, ged::PunctuationClass, 10, 10));  // BLANK not offered
+    EXPECT_FALSE(ged::NarrowExact(c, ged::BlankClass, 10, 10));
 }
 
 }  // namespace

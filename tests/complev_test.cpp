@@ -168,6 +168,39 @@ TEST_F(Complev, LongStringsAgreeWithShortPathAnswers) {
     EXPECT_EQ(host.scratchDepth(), 0u);
 }
 
+// Lengths on both sides of the word size and a long text, each against a
+// near and a far partner, with the cutoffs at the edges of the answer: 1,
+// the length difference and one more, the distance and its neighbours, and
+// none. Every answer is min(textbook distance, cutoff).
+TEST_F(Complev, CutoffEdgesAcrossWordBoundaries) {
+    std::mt19937_64 rng(31);
+    const std::size_t lengths[] = {0, 1, 63, 64, 65, 127, 128, 4096};
+    auto text = [&](std::size_t n) {
+        std::string s(n, ' ');
+        for (char& c : s) c = "abcdefgh"[rng() % 8];
+        return s;
+    };
+    for (std::size_t n : lengths) {
+        for (std::size_t other : {n, n + 1, n > 0 ? n - 1 : 0, n / 2 + 3}) {
+            const std::string a = text(n);
+            std::string near = a.substr(0, std::min(other, a.size()));
+            while (near.size() < other) near.push_back('z');
+            for (std::size_t e = 0; e < near.size() / 16 + 1 && !near.empty(); ++e) near[rng() % near.size()] = 'y';
+            for (const std::string& b : {near, text(other)}) {
+                const int d = reference::levenshtein(a, b);
+                const int gap = static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+                EXPECT_EQ(distance({T(a), T(b)}), d) << n << "/" << b.size();
+                for (int cutoff : {1, gap, gap + 1, d - 1, d, d + 1, 999999}) {
+                    if (cutoff < 1) continue;
+                    EXPECT_EQ(distance({T(a), T(b), N(cutoff)}), std::min(d, cutoff))
+                        << n << "/" << b.size() << " cutoff " << cutoff << " distance " << d;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(host.scratchDepth(), 0u);
+}
+
 TEST_F(Complev, AgreesWithTextbookOnRandomPairs) {
     std::mt19937_64 rng(77);
     for (int trial = 0; trial < 2000; ++trial) {

@@ -128,28 +128,99 @@ TEST(Levenshtein, DispatcherEqualsLiteralBandedOnRandomPairs) {
         const std::string a = randomText(rng, n, alphabet);
         const std::string b = trial % 2 ? mutate(rng, a, static_cast<int>(rng() % 20), alphabet)
                                         : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
-        const int cutoff = trial % 4 == 0 ? lv::Unbounded : static_cast<int>(1 + rng() % 30);
+        const int gap = static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+        const int edges[] = {lv::Unbounded, 1 + static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 200),
+                             std::max(gap, 1), gap + 1, gap + 2, 64, 65};
+        const int cutoff = edges[rng() % std::size(edges)];
         ASSERT_EQ(capped(a, b, cutoff), reference::bandedLevenshtein(a, b, cutoff))
             << "lengths " << a.size() << "/" << b.size() << " cutoff " << cutoff;
     }
 }
 
-// The banded kernel on its own (without the dispatcher's affix skips), any
-// cutoff and length, against the literal procedure.
-TEST(Levenshtein, BandedKernelEqualsLiteralBanded) {
+// Each kernel on its own (without the dispatcher's affix skips and doubling)
+// against min(textbook, k): the one-word pattern with its exit, the one-word
+// band, the band of blocks, for bounds from 1 to beyond the lengths and
+// lengths around the word size.
+struct Kernels {
+    VectorArena arena;
+    template <class Map>
+    int bandWord(const std::string& p, const std::string& t, int k, Map map) {
+        lv::PeqRing peq{static_cast<std::uint64_t*>(arena(lv::PeqRing::Words(4) * 8)), 3, -1};
+        std::int32_t columns = 0;
+        return lv::BandWord(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
+                            static_cast<std::int32_t>(t.size()), k, map, peq, columns);
+    }
+    template <class Map>
+    int bandBlocks(const std::string& p, const std::string& t, int k, Map map) {
+        const std::int32_t df = static_cast<std::int32_t>(t.size() - p.size());
+        const std::int32_t slots = lv::PeqRing::SlotsFor(lv::BandBlockSpan(k, df));
+        auto* work = static_cast<std::uint64_t*>(arena(lv::BandBlocksWords(slots) * 8));
+        std::fill(work, work + lv::BandBlocksWords(slots), 0x5A5A5A5A5A5A5A5Aull);  // no reliance on zeroed storage
+        std::int32_t columns = 0;
+        return lv::BandBlocks(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
+                              static_cast<std::int32_t>(t.size()), k, map, slots, work, columns);
+    }
+    template <class Map>
+    int singleWord(const std::string& p, const std::string& t, int k, Map map) {
+        return lv::SingleWord(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
+                              static_cast<std::int32_t>(t.size()), k, map);
+    }
+};
+
+TEST(Levenshtein, KernelsEqualCappedTextbook) {
     std::mt19937_64 rng(13);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const std::string alphabet = trial % 2 ? "ab" : "abcdef";
-        std::string a = randomText(rng, rng() % 70, alphabet);
-        std::string b = trial % 3 ? mutate(rng, a, static_cast<int>(rng() % 12), alphabet)
-                                  : randomText(rng, rng() % 70, alphabet);
-        if (a.size() > b.size()) std::swap(a, b);
-        if (a.empty()) continue;
-        const int cutoff = static_cast<int>(1 + rng() % 16);
-        std::vector<std::int32_t> rows(2 * lv::BandCells(cutoff), -5);
-        const int got = lv::Banded(bytes(a), static_cast<std::int32_t>(a.size()), bytes(b),
-                                   static_cast<std::int32_t>(b.size()), cutoff, lv::Identity{}, rows.data());
-        ASSERT_EQ(got, std::min(reference::levenshtein(a, b), cutoff)) << a << " / " << b << " cutoff " << cutoff;
+    const std::size_t lengths[] = {1, 2, 31, 63, 64, 65, 66, 100, 127, 128, 129, 191, 200, 300, 700};
+    Kernels kernels;
+    for (int trial = 0; trial < 6000; ++trial) {
+        const std::string alphabet = trial % 3 == 0 ? "ab" : (trial % 3 == 1 ? "abcdef" : "abcdefghijklmnopqrstuvwxyz");
+        std::string p = randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+        std::string t = trial % 3 ? mutate(rng, p, static_cast<int>(rng() % 40), alphabet)
+                                  : randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+        if (p.size() > t.size()) std::swap(p, t);
+        if (p.empty()) continue;
+        const int df = static_cast<int>(t.size() - p.size());
+        const int distance = reference::levenshtein(p, t);
+        // Bounds just above the length difference, around the distance, and beyond.
+        const int choices[] = {df + 1, df + 2, df + 1 + static_cast<int>(rng() % 64), distance, distance + 1,
+                               std::max(distance - 1, df + 1), 64, 65, 127, 200, lv::Unbounded};
+        const int k = std::max(choices[rng() % std::size(choices)], df + 1);
+        const int expected = std::min(distance, k);
+        const std::string where = " lengths " + std::to_string(p.size()) + "/" + std::to_string(t.size()) +
+                                  " k " + std::to_string(k) + " distance " + std::to_string(distance);
+        if (p.size() <= 64) {
+            ASSERT_EQ(kernels.singleWord(p, t, k, lv::Identity{}), expected) << where;
+        }
+        if (lv::BandFitsWord(k, df)) {
+            ASSERT_EQ(kernels.bandWord(p, t, k, lv::Identity{}), expected) << where;
+        }
+        if (p.size() > 64 && k < lv::Unbounded) {
+            ASSERT_EQ(kernels.bandBlocks(p, t, k, lv::Identity{}), expected) << where;
+        }
+    }
+}
+
+// Long texts: a narrow band over thousands of rows, similar and dissimilar
+// pairs, the doubling without a cutoff, and 4096-byte texts.
+TEST(Levenshtein, LongTextsEqualCappedTextbook) {
+    std::mt19937_64 rng(17);
+    Kernels kernels;
+    for (int trial = 0; trial < 40; ++trial) {
+        const std::string alphabet = trial % 2 ? "abcd" : "abcdefghijklmnopqrstuvwxyz";
+        const std::size_t n = trial < 30 ? 500 + rng() % 1500 : 4096;
+        const std::string p = randomText(rng, n, alphabet);
+        const std::string t = trial % 4 == 3 ? randomText(rng, n + rng() % 40, alphabet)
+                                             : mutate(rng, p, static_cast<int>(rng() % 300), alphabet);
+        const int distance = reference::levenshtein(p, t);
+        for (int k : {1, 20, 63, 64, 65, 128, 129, 300, 1000, distance, distance + 1, lv::Unbounded}) {
+            ASSERT_EQ(capped(p, t, k), std::min(distance, k)) << n << " k " << k << " distance " << distance;
+            const std::string& shorter = p.size() <= t.size() ? p : t;
+            const std::string& longer = p.size() <= t.size() ? t : p;
+            const int df = static_cast<int>(longer.size() - shorter.size());
+            if (k > df && k < lv::Unbounded) {
+                ASSERT_EQ(kernels.bandBlocks(shorter, longer, k, lv::Identity{}), std::min(distance, k))
+                    << n << " k " << k;
+            }
+        }
     }
 }
 
@@ -181,9 +252,9 @@ TEST(Levenshtein, MultiWordKernelAcrossWordBoundaries) {
                                             : mutate(rng, p, static_cast<int>(n % 17), alphabet);
                 const int expected = reference::levenshtein(p, t);
                 ASSERT_EQ(blocks(p, t), expected) << m << "x" << t.size();
-                if (p.size() <= 64) {
+                if (p.size() <= 64 && p.size() <= t.size()) {
                     ASSERT_EQ(lv::SingleWord(bytes(p), static_cast<std::int32_t>(p.size()), bytes(t),
-                                             static_cast<std::int32_t>(t.size()), lv::Identity{}),
+                                             static_cast<std::int32_t>(t.size()), lv::Unbounded, lv::Identity{}),
                               expected);
                 }
             }

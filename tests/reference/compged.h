@@ -196,4 +196,70 @@ inline std::int64_t compged(std::string s1, std::string s2, std::int64_t cutoff,
     return std::min(last + s, cutoff);
 }
 
+// The generalised edit distance by the textbook programme, for comparison:
+// s1 across, s2 down, three rows kept from call to call, every operation of
+// the cost table tried at every cell (classes from `classes`, exchanged
+// costs when s1 is the longer, as COMPGED orients), no affixes, band or
+// early exit, no trimming or folding.
+class CompgedTextbook {
+public:
+    CompgedTextbook(const CostWords& t, const std::uint8_t* classes) : t_(t), classes_(classes) {}
+
+    std::int64_t operator()(const std::string& s1, const std::string& s2) {
+        using namespace lix::cost;
+        const bool exchanged = s1.size() > s2.size();
+        const std::string& sa = exchanged ? s2 : s1;
+        const std::string& sb = exchanged ? s1 : s2;
+        CostWords c = t_;
+        if (exchanged) {
+            std::swap(c[Insert], c[Delete]);
+            std::swap(c[FInsert], c[FDelete]);
+            std::swap(c[Append], c[Truncate]);
+            std::swap(c[Double], c[Single]);
+        }
+        const bool blankOffered = c[Blank] != 0 && c[Blank] != lix::cost::NotSet;
+        const bool punctOffered = c[Punctuation] != 0 && c[Punctuation] != lix::cost::NotSet;
+        const auto* a = reinterpret_cast<const std::uint8_t*>(sa.data());
+        const auto* b = reinterpret_cast<const std::uint8_t*>(sb.data());
+        const std::size_t la = sa.size(), lb = sb.size();
+        for (auto& r : rows_) r.assign(la + 1, 0);
+        auto blank = [&](std::uint8_t x) { return blankOffered && (classes_[x] & 0x08) != 0; };
+        auto punct = [&](std::uint8_t x) { return punctOffered && (classes_[x] & 0x10) != 0; };
+        auto lengthCost = [&](std::uint8_t x, std::int64_t base) {
+            if (blank(x)) base = std::min(base, c[Blank]);
+            if (punct(x)) base = std::min(base, c[Punctuation]);
+            return base;
+        };
+        std::vector<std::int64_t>& first = rows_[0];
+        for (std::size_t j = 1; j <= la; ++j) first[j] = first[j - 1] + lengthCost(a[j - 1], c[FInsert]);
+        for (std::size_t i = 1; i <= lb; ++i) {
+            std::vector<std::int64_t>& C = rows_[i % 3];
+            const std::vector<std::int64_t>& P = rows_[(i - 1) % 3];
+            const std::vector<std::int64_t>& Q = rows_[(i + 1) % 3];
+            const std::uint8_t bi = b[i - 1];
+            C[0] = P[0] + lengthCost(bi, c[FDelete]);
+            for (std::size_t j = 1; j <= la; ++j) {
+                const std::uint8_t aj = a[j - 1];
+                std::int64_t v = P[j - 1] + (aj == bi ? c[Match] : (i == 1 || j == 1 ? c[FReplace] : c[Replace]));
+                v = std::min(v, C[j - 1] + lengthCost(aj, c[Insert]));
+                v = std::min(v, P[j] + lengthCost(bi, c[Delete]));
+                if (j > lb && i == lb) v = std::min(v, C[j - 1] + c[Append]);
+                if (i > la && j == la) v = std::min(v, P[j] + c[Truncate]);
+                if (blank(aj) && blank(bi)) v = std::min(v, P[j - 1] + c[Blank]);
+                if (punct(aj) && punct(bi)) v = std::min(v, P[j - 1] + c[Punctuation]);
+                if (i > 1 && j > 1 && aj == b[i - 2] && a[j - 2] == bi) v = std::min(v, Q[j - 2] + c[Swap]);
+                if (i > 1 && aj == bi && bi == b[i - 2]) v = std::min(v, Q[j - 1] + c[Single]);
+                if (j > 1 && aj == bi && aj == a[j - 2]) v = std::min(v, P[j - 2] + c[Double]);
+                C[j] = v;
+            }
+        }
+        return rows_[lb % 3][la];
+    }
+
+private:
+    CostWords t_;
+    const std::uint8_t* classes_;
+    std::vector<std::int64_t> rows_[3];
+};
+
 }  // namespace reference

@@ -17,9 +17,12 @@ inline bool sameByte(char x, char y, const std::uint8_t* fold) {
     return fold != nullptr ? fold[a] == fold[b] : a == b;
 }
 
-// The textbook dynamic programme over two rows.
-inline int levenshtein(const std::string& a, const std::string& b, const std::uint8_t* fold = nullptr) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+// The textbook dynamic programme over two rows, `prev` and `cur` (resized to
+// len(b) + 1; a caller may keep them from call to call).
+inline int levenshtein(const std::string& a, const std::string& b, const std::uint8_t* fold, std::vector<int>& prev,
+                       std::vector<int>& cur) {
+    prev.resize(b.size() + 1);
+    cur.resize(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
     for (std::size_t i = 1; i <= a.size(); ++i) {
         cur[0] = static_cast<int>(i);
@@ -28,6 +31,11 @@ inline int levenshtein(const std::string& a, const std::string& b, const std::ui
         std::swap(prev, cur);
     }
     return prev[b.size()];
+}
+
+inline int levenshtein(const std::string& a, const std::string& b, const std::uint8_t* fold = nullptr) {
+    std::vector<int> prev, cur;
+    return levenshtein(a, b, fold, prev, cur);
 }
 
 // The banded procedure step by step, written plainly: length test, common
