@@ -11,12 +11,15 @@
 namespace lixtool {
 namespace {
 
-std::string lower(std::string_view s) {
+#if !defined(_WIN32)
+// A codeset name for comparing: lower case, without '-' and '_'.
+std::string codesetName(std::string_view s) {
     std::string out;
     for (char c : s)
         if (c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return out;
 }
+#endif
 
 // Printable in the sense of the human output: no C0 or C1 control and no DEL.
 bool printable(std::uint32_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); }
@@ -42,7 +45,7 @@ Charset terminalCharset() {
     if (dot == std::string_view::npos) return Charset::Utf8;
     std::string_view codeset = text.substr(dot + 1);
     codeset = codeset.substr(0, codeset.find('@'));
-    const std::string name = lower(codeset);
+    const std::string name = codesetName(codeset);
     const bool latin1 = name == "iso88591" || name == "iso885915" || name == "latin1" || name == "cp1252";
     return latin1 ? Charset::Latin1 : Charset::Utf8;
 #endif
