@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace lixtool {
 namespace {
@@ -13,26 +15,31 @@ std::string_view withoutPlus(std::string_view text) {
     return text;
 }
 
+// The magnitude is read unsigned and the sign applied after, so that the
+// lowest signed value reads too.
 template <typename T>
 std::optional<T> parseInteger(std::string_view text) {
     text = withoutPlus(text);
-    int base = 10;
     const bool negative = !text.empty() && text[0] == '-';
-    std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (negative) text.remove_prefix(1);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
-        digits.remove_prefix(2);
+        text.remove_prefix(2);
     }
-    if (digits.empty() || digits[0] == '-' || digits[0] == '+') return std::nullopt;
-    std::string owned;
-    if (negative) {
-        owned = "-" + std::string(digits);
-        digits = owned;
+    if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if constexpr (std::is_unsigned_v<T>) {
+        if (negative) return std::nullopt;
+        return magnitude;
+    } else {
+        constexpr std::uint64_t Max = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        if (magnitude > Max + (negative ? 1 : 0)) return std::nullopt;
+        if (!negative) return static_cast<T>(magnitude);
+        return magnitude == Max + 1 ? std::numeric_limits<T>::min() : -static_cast<T>(magnitude);
     }
-    T value{};
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace
