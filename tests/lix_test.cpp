@@ -1,4 +1,5 @@
-// The lix command run as a separate process: the loader path end to end.
+// The lix command run as a separate process: the loader path end to end, its
+// command line, exit statuses and output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,13 +19,19 @@ struct LixRun {
     std::string output;  // standard output and standard error together
 };
 
-// Runs lix with arguments already quoted for the shell.
-LixRun lix(const std::string& arguments) {
-    const std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments + " 2>&1";
+// Runs lix with arguments already quoted for the shell. Standard error joins
+// standard output, and then `redirect` (e.g. ">/dev/full") applies to
+// standard output alone. On POSIX systems the terminal's character set is
+// fixed by LC_ALL: UTF-8 unless `locale` says otherwise.
+LixRun lix(const std::string& arguments, const std::string& redirect = "",
+           const std::string& locale = "C.UTF-8") {
+    std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments + " 2>&1 " + redirect;
 #if defined(_WIN32)
+    static_cast<void>(locale);
     // cmd takes off the outer quotes of a command line that starts with one.
     FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
 #else
+    command = "LC_ALL=" + locale + " " + command;
     FILE* pipe = popen(command.c_str(), "r");
 #endif
     LixRun run{-1, {}};
@@ -97,53 +104,143 @@ TEST(LixCommand, ExpressionsFromAFile) {
 TEST(LixCommand, RngDrawsFromAFreshStream) {
     EXPECT_EQ(lix("rng MT32 --seed 5489 --op next32 --count 3").output, "3499211612\n581869302\n3890346734\n");
     EXPECT_EQ(lix("rng MT64 --seed 5489 --op next64 --skip 9999 --count 1").output, "9981545732273789042\n");
-    // An unknown method falls back to the default one and says so on the error stream.
-    const LixRun fallback = lix("rng NOSUCH --seed 5 --count 1");
-    EXPECT_EQ(fallback.status, 0);
-    EXPECT_NE(fallback.output.find("0x8c7fe80b"), std::string::npos) << fallback.output;
+    EXPECT_EQ(lix("rng mt --seed=5489 --op=next64 --count=1").output, "14514284786278117030\n");
 }
 
-// Quoted texts are UTF-8 in a UTF-8 session; positions come back in characters.
+// Usage errors, exit statuses and help, one case a line. A usage error is
+// one line on standard error beginning "lix: " and ends with status 2.
+TEST(LixCommand, UsageErrorsExitStatusesAndHelp) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* shows;  // a piece of the output, or null
+    };
+    constexpr int Usage = 2;
+    const Case cases[] = {
+        // Expressions that do not parse; a site serving two functions.
+        {"eval \"NOSUCH(1)\"", Usage, "unknown function NOSUCH"},
+        {"eval \"COMPLIV('a', 'b')\"", Usage, "did you mean COMPLEV?"},
+        {"eval \"ReservedEntry('a)\"", Usage, "unterminated text"},
+        {"eval \"ReservedEntry('0A0'x)\"", Usage, "even number of digits"},
+        {"eval \"ReservedEntry(1 2)\"", Usage, nullptr},
+        {"eval \"ReservedEntry(abc)\"", Usage, "not an argument: abc"},
+        {"eval \"ReservedEntry(1) extra\"", Usage, nullptr},
+        {"eval --site-kind H \"@s CAT('ab')\" \"@s FINDC('abc', 'b', 'o')\"", Usage, "already serves CAT"},
+        // Options and their values.
+        {"eval", Usage, "eval needs an expression"},
+        {"eval --bogus \"ReservedEntry()\"", Usage, "--bogus"},
+        {"eval --site-kind HH \"ReservedEntry()\"", Usage, "--site-kind"},
+        {"eval --result-length -1 \"ReservedEntry()\"", Usage, "--result-length"},
+        {"eval --result-length=2147483649 \"ReservedEntry()\"", Usage, "--result-length"},
+        {"eval --set NOEQUALS \"ReservedEntry()\"", Usage, "NAME=VALUE"},
+        {"eval --set-int A=1.5 \"ReservedEntry()\"", Usage, "not an integer"},
+        {"eval --encoding ebcdic \"ReservedEntry()\"", Usage, "unknown encoding ebcdic"},
+        {"eval --options", Usage, "--options"},
+        {"info extra", Usage, "extra"},
+        {"rng", Usage, "rng needs a METHOD"},
+        {"rng MT32 --count x", Usage, "--count"},
+        {"rng MT32 --count -1", Usage, "--count"},
+        {"rng MT32 --skip -3", Usage, "--skip"},
+        {"rng MT32 --seed 18446744073709551616", Usage, "--seed"},
+        {"rng MT32 --op nothing", Usage, "no operation nothing"},
+        {"rng MT32 --raw --op uniform", Usage, "--raw writes integer outputs"},
+        {"rng MT32 MT64", Usage, "MT64"},
+        {"help COMPLIV", Usage, "did you mean COMPLEV?"},
+        {"frobnicate", Usage, nullptr},
+        // Exit statuses: 1 when a call ends other than StatusOk, after every
+        // call is made and shown; 1 when a stream draws from another method.
+        {"eval \"ReservedEntry()\" \"CAT('a', 'b')\"", 0, "CAT('a', 'b') = 'ab'\n"},
+        {"eval --result-length 3 \"CAT('abcdef')\" \"CAT('b')\"", 1, "CAT('b') = 'b'\n"},
+        {"eval --json --result-length 3 \"CAT('abcdef')\"", 1, "\"status\":120836"},
+        {"rng NOSUCH --seed 5 --count 1", 1,
+         "lix: warning: no method NOSUCH; drawing from MTHYBRID instead (stream status 0x8c7fe80b)"},
+        {"rng MT32 --count 1", 0, "lix: drew the seed "},
+        // Help.
+        {"--version", 0, "lix " LIX_PROJECT_VERSION "\n"},
+        {"--help", 0, "Exit status: 0 when every call ended with StatusOk"},
+        {"eval --help", 0, "Usage: lix eval [OPTIONS] [EXPR...]"},
+        {"info --help", 0, "Usage: lix info"},
+        {"rng --help", 0, "--seed-value"},
+        {"help --help", 0, "Usage: lix help"},
+        {"help", 0, "lix help NAME prints an entry"},
+        {"help complev", 0, "## COMPLEV"},
+        {"help methods", 0, "TF TF4 THREEFRY THREEFRY4X64"},
+        {"rng --list", 0, "MT2002; 2002 32-bit Mersenne Twister"},
+        {"help threefry", 0, "THREEFRY selects FRY4X64."},
+        {"help rng", 0, "Usage: lix rng"},
+        {"", Usage, "usage: lix eval"},
+    };
+    for (const Case& c : cases) {
+        const LixRun run = lix(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        if (c.shows != nullptr) {
+            EXPECT_NE(run.output.find(c.shows), std::string::npos) << c.arguments << "\n" << run.output;
+        }
+        if (c.status == Usage && *c.arguments != '\0') {
+            EXPECT_EQ(run.output.rfind("lix: ", 0), 0u) << c.arguments << "\n" << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << c.arguments << "\n" << run.output;
+        }
+    }
+}
+
+#if !defined(_WIN32)
+TEST(LixCommand, FailedOutputIsAnError) {
+    const LixRun run = lix("eval \"CAT('a')\"", ">/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "lix: cannot write the output: No space left on device\n");
+}
+#endif
+
+// Quoted texts are UTF-8 in a UTF-8 session; positions come back in
+// characters, and text results print as text, in JSON too. A result that is
+// not well-formed UTF-8 keeps its bytes: in hexadecimal in the human output,
+// in result_hex beside the JSON string.
 TEST(LixCommand, Utf8Session) {
     const LixRun run = lix("eval --encoding utf-8 \"FINDC('\xC3\xA9\xD0\xB6\xCF\x89', '\xCF\x89')\"");
 #if LIX_WITH_ICU
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(") = 3"), std::string::npos) << run.output;
+
+    EXPECT_EQ(lix("eval --encoding utf-8 \"CAT('h\xC3\xA9llo', '\xD0\xB6')\" \"CAT('C3'x, 'a')\" \"CAT('0A'x)\"").output,
+              "CAT('h\xC3\xA9llo', '\xD0\xB6') = 'h\xC3\xA9llo\xD0\xB6'\n"
+              "CAT('C3'x, 'a') = 'C361'x\n"
+              "CAT('0A'x) = '0A'x\n");
+    EXPECT_EQ(lix("eval --json --encoding utf-8 \"CAT('\xD0\xB6', 'it''s')\" \"CAT('C3'x, 'a')\"").output,
+              "{\"call\":\"CAT('\xD0\xB6', 'it''s')\",\"status\":0,\"status_name\":\"ok\","
+              "\"result\":\"\xD0\xB6it's\",\"marks\":[],\"messages\":[]}\n"
+              "{\"call\":\"CAT('C3'x, 'a')\",\"status\":0,\"status_name\":\"ok\","
+              "\"result\":\"\xEF\xBF\xBD" "a\",\"result_hex\":\"C361\",\"marks\":[],\"messages\":[]}\n");
 #else
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("UTF-8 not supported"), std::string::npos) << run.output;
 #endif
 }
 
-TEST(LixCommand, BadInputIsOneLineAndExitStatus2) {
-    const char* cases[] = {
-        "eval \"NOSUCH(1)\"",
-        "eval \"ReservedEntry('a)\"",
-        "eval \"ReservedEntry('0A0'x)\"",
-        "eval \"ReservedEntry(1 2)\"",
-        "eval \"ReservedEntry(abc)\"",
-        "eval \"ReservedEntry(1) extra\"",
-        "eval",
-        "eval --bogus \"ReservedEntry()\"",
-        "eval --site-kind HH \"ReservedEntry()\"",
-        "eval --result-length -1 \"ReservedEntry()\"",
-        "eval --set NOEQUALS \"ReservedEntry()\"",
-        "eval --set-int A=1.5 \"ReservedEntry()\"",
-        "eval --encoding ebcdic \"ReservedEntry()\"",
-        "eval --options",
-        "eval --site-kind H \"@s CAT('ab')\" \"@s FINDC('abc', 'b', 'o')\"",  // one site, two functions
-        "rng",
-        "rng MT32 --count x",
-        "rng MT32 --op nothing",
-        "rng MT32 --raw --op uniform",
-        "frobnicate",
-    };
-    for (const char* arguments : cases) {
-        const LixRun run = lix(arguments);
-        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
-        EXPECT_EQ(run.output.rfind("lix: ", 0), 0u) << arguments << "\n" << run.output;
-        EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << arguments << "\n" << run.output;
-    }
+#if !defined(_WIN32)
+// A Latin-1 session on a UTF-8 terminal: typed texts become Latin-1 on the
+// way in and UTF-8 on the way out; a character Latin-1 lacks is refused. On
+// a Latin-1 terminal the bytes pass as they are.
+TEST(LixCommand, Latin1SessionConvertsForTheTerminal) {
+    EXPECT_EQ(lix("eval \"CAT('\xC3\xA9', 'E9'x)\" \"FINDC('caf\xC3\xA9', 'E9'x)\"").output,
+              "CAT('\xC3\xA9', 'E9'x) = '\xC3\xA9\xC3\xA9'\nFINDC('caf\xC3\xA9', 'E9'x) = 4\n");
+    EXPECT_EQ(lix("eval --json \"CAT('\xC3\xA9')\"").output,
+              "{\"call\":\"CAT('\xC3\xA9')\",\"status\":0,\"status_name\":\"ok\",\"result\":\"\xC3\xA9\","
+              "\"marks\":[],\"messages\":[]}\n");
+    const LixRun refused = lix("eval \"CAT('\xD0\xB6')\"");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("is not a Latin-1 character; use --encoding utf-8"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(lix("eval \"CAT('E9'x, 'a')\"", "", "de_DE.ISO-8859-1").output, "CAT('E9'x, 'a') = '\xE9" "a'\n");
+}
+#endif
+
+// Long calls are echoed with their long texts cut short; JSON keeps the call whole.
+TEST(LixCommand, LongInputsAreNotEchoedInFull) {
+    const std::string text(300, 'a');
+    const LixRun run = lix("eval \"COMPLEV('" + text + "', 'b')\"");
+    EXPECT_EQ(run.output, "COMPLEV('aaaaaaaaaaaaaaaaaaaa...'[300 bytes], 'b') = 300\n");
+    const LixRun json = lix("eval --json \"COMPLEV('" + text + "', 'b')\"");
+    EXPECT_NE(json.output.find("\"call\":\"COMPLEV('" + text + "', 'b')\""), std::string::npos) << json.output;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "commands.h"
 #include "expression.h"
 #include "json.h"
+#include "numbers.h"
+#include "output.h"
+#include "text_codec.h"
 
 namespace lixtool {
 namespace {
@@ -27,28 +30,47 @@ bool isMissing(double x) {
     return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
 }
 
-std::string hexCode(std::int64_t code) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0x%08llx", static_cast<unsigned long long>(code) & 0xFFFFFFFFull);
-    return buffer;
+std::string hexCode(std::int64_t code) { return formatHex32(static_cast<std::uint32_t>(code)); }
+
+// How texts reach the output: the session's character values, the
+// terminal's command line.
+struct Charsets {
+    Charset session;
+    Charset terminal;
+};
+
+// Catalog messages and diagnostics carry texts in the session's encoding;
+// coded messages and lines UTF-8.
+Charset messageCharset(const hostsim::IssuedMessage& m, const Charsets& cs) {
+    return m.kind == hostsim::IssuedMessage::Kind::Catalog || m.kind == hostsim::IssuedMessage::Kind::Diagnostic
+               ? cs.session
+               : Charset::Utf8;
 }
 
-// Catalog messages and diagnostics carry 8-bit texts; coded messages and lines UTF-8.
-bool eightBit(const hostsim::IssuedMessage& m) {
-    return m.kind == hostsim::IssuedMessage::Kind::Catalog ||
-           m.kind == hostsim::IssuedMessage::Kind::Diagnostic;
+// A text as a JSON string: Latin-1 bytes are the characters of the same
+// codes, UTF-8 text is itself (a byte that begins no well-formed sequence
+// shows as U+FFFD; callers keep such a text's bytes in a *_hex field).
+void jsonText(JsonWriter& json, std::string_view text, Charset charset) {
+    if (charset == Charset::Latin1)
+        json.bytes(text);
+    else
+        json.utf8(text);
 }
 
-void writeValue(JsonWriter& json, const hostsim::Value& v) {
+bool needsHex(std::string_view text, Charset charset) {
+    return charset == Charset::Utf8 && !wellFormedUtf8(text);
+}
+
+void writeValue(JsonWriter& json, const hostsim::Value& v, Charset session) {
     if (v.kind == hostsim::Value::Kind::Text)
-        json.bytes(v.bytes);
+        jsonText(json, v.bytes, session);
     else if (v.kind == hostsim::Value::Kind::Number && !isMissing(v.number))
         json.number(v.number);
     else
         json.null();
 }
 
-void writeMessage(JsonWriter& json, const hostsim::IssuedMessage& m) {
+void writeMessage(JsonWriter& json, const hostsim::IssuedMessage& m, const Charsets& cs) {
     using Kind = hostsim::IssuedMessage::Kind;
     json.beginObject();
     switch (m.kind) {
@@ -65,23 +87,19 @@ void writeMessage(JsonWriter& json, const hostsim::IssuedMessage& m) {
         json.key("kind").utf8("line").key("level").integer(m.severity);
         break;
     }
+    const Charset charset = messageCharset(m, cs);
     json.key("inserts").beginArray();
     for (const hostsim::Insert& insert : m.inserts) {
         if (const auto* i = std::get_if<std::int64_t>(&insert))
             json.integer(*i);
         else if (const auto* d = std::get_if<double>(&insert))
             json.number(*d);
-        else if (eightBit(m))
-            json.bytes(std::get<std::string>(insert));
         else
-            json.utf8(std::get<std::string>(insert));
+            jsonText(json, std::get<std::string>(insert), charset);
     }
     json.endArray();
     json.key("text");
-    if (eightBit(m))
-        json.bytes(m.text);
-    else
-        json.utf8(m.text);
+    jsonText(json, m.text, charset);
     json.endObject();
 }
 
@@ -92,12 +110,21 @@ struct Outcome {
     bool callForm;
 };
 
-std::string jsonLine(const Outcome& o) {
+bool succeeded(const Outcome& o) {
+    const hostsim::CallResult& r = o.result;
+    return r.error.empty() && !r.fatal && o.faults.empty() && r.status == lix::StatusOk;
+}
+
+std::string jsonLine(const Outcome& o, const Charsets& cs) {
     const hostsim::CallResult& r = o.result;
     JsonWriter json;
     json.beginObject();
-    json.key("call").utf8(o.expression->text);
-    if (!o.expression->site.empty()) json.key("site").bytes(o.expression->site);
+    json.key("call");
+    jsonText(json, o.expression->text, cs.terminal);
+    if (!o.expression->site.empty()) {
+        json.key("site");
+        jsonText(json, o.expression->site, cs.terminal);
+    }
     if (!r.error.empty()) {
         json.key("error").utf8(r.error);
     } else if (r.fatal) {
@@ -111,19 +138,36 @@ std::string jsonLine(const Outcome& o) {
             else
                 json.number(*r.number);
         } else if (r.text) {
-            json.key("result").bytes(*r.text);
+            json.key("result");
+            jsonText(json, *r.text, cs.session);
+            if (needsHex(*r.text, cs.session)) json.key("result_hex").utf8(hexBytes(*r.text));
         }
     }
     json.key("marks").beginArray();
     for (int m : r.marks) json.integer(m);
     json.endArray();
     json.key("messages").beginArray();
-    for (const hostsim::IssuedMessage& m : r.messages) writeMessage(json, m);
+    for (const hostsim::IssuedMessage& m : r.messages) writeMessage(json, m, cs);
     json.endArray();
     if (o.callForm && r.error.empty()) {
         json.key("arguments").beginArray();
-        for (const hostsim::Value& v : r.arguments) writeValue(json, v);
+        bool hex = false;
+        for (const hostsim::Value& v : r.arguments) {
+            writeValue(json, v, cs.session);
+            hex |= v.kind == hostsim::Value::Kind::Text && needsHex(v.bytes, cs.session);
+        }
         json.endArray();
+        if (hex) {
+            // Each text argument's bytes, null for the others.
+            json.key("arguments_hex").beginArray();
+            for (const hostsim::Value& v : r.arguments) {
+                if (v.kind == hostsim::Value::Kind::Text)
+                    json.utf8(hexBytes(v.bytes));
+                else
+                    json.null();
+            }
+            json.endArray();
+        }
     }
     if (!o.faults.empty()) {
         json.key("host_faults").beginArray();
@@ -134,48 +178,86 @@ std::string jsonLine(const Outcome& o) {
     return json.str();
 }
 
-std::string humanLines(const Outcome& o) {
+// Calls longer than this are echoed with their long texts cut short.
+constexpr std::size_t EchoLimit = 100;
+constexpr std::size_t EchoTextLimit = 24;
+
+std::string showNumber(double x) { return isMissing(x) ? "." : formatDouble(x); }
+
+std::string showValue(const hostsim::Value& v, const Charsets& cs) {
+    switch (v.kind) {
+    case hostsim::Value::Kind::Text: return displayText(v.bytes, cs.session, cs.terminal);
+    case hostsim::Value::Kind::Number: return showNumber(v.number);
+    case hostsim::Value::Kind::Absent: break;
+    }
+    return "(absent)";
+}
+
+// The call as typed, or, when that is long, its name and arguments with
+// every long text shown by its first characters and its length.
+std::string echo(const Expression& e, const Charsets& cs) {
+    std::string out = e.site.empty() ? "" : "@" + e.site + " ";
+    const bool utf8 = cs.terminal == Charset::Utf8;
+    if (prefixChars(e.text, EchoLimit + 1, utf8).size() == e.text.size()) return out + e.text;
+    out += e.name + "(";
+    for (std::size_t i = 0; i < e.args.size(); ++i) {
+        const hostsim::Value& v = e.args[i];
+        if (i > 0) out += ", ";
+        const bool sessionUtf8 = cs.session == Charset::Utf8;
+        if (v.kind == hostsim::Value::Kind::Text && prefixChars(v.bytes, EchoTextLimit + 1, sessionUtf8).size() < v.bytes.size()) {
+            const std::string_view head = prefixChars(v.bytes, EchoTextLimit - 4, sessionUtf8);
+            std::string shown = displayText(head, cs.session, cs.terminal);
+            shown.insert(shown.size() - (shown.back() == 'x' ? 2 : 1), "...");
+            out += shown + "[" + formatUnsigned(v.bytes.size()) + " bytes]";
+        } else {
+            out += showValue(v, cs);
+        }
+    }
+    return out + ")";
+}
+
+std::string humanLines(const Outcome& o, const Charsets& cs) {
     const hostsim::CallResult& r = o.result;
-    std::string out = (o.expression->site.empty() ? "" : "@" + o.expression->site + " ") + o.expression->text;
+    std::string out = echo(*o.expression, cs);
     if (!r.error.empty()) return out + ": error: " + r.error + "\n";
     if (r.fatal) {
-        out += ": fatal error " + std::to_string(r.fatalCode);
+        out += ": fatal error " + formatSigned(r.fatalCode);
     } else {
         if (r.number)
             out += " = " + showNumber(*r.number);
         else if (r.text)
-            out += " = " + showText(*r.text);
+            out += " = " + displayText(*r.text, cs.session, cs.terminal);
         if (r.status != lix::StatusOk)
-            out += "  [status " + std::to_string(r.status) + " " + statusName(r.status) + "]";
+            out += "  [status " + formatUnsigned(r.status) + " " + statusName(r.status) + "]";
     }
     if (!r.marks.empty()) {
         out += "  [marked:";
-        for (int m : r.marks) out += " " + std::to_string(m);
+        for (int m : r.marks) out += " " + formatSigned(m);
         out += "]";
     }
     out += "\n";
     if (o.callForm) {
         out += "  arguments:";
-        for (const hostsim::Value& v : r.arguments) out += " " + showValue(v);
+        for (const hostsim::Value& v : r.arguments) out += " " + showValue(v, cs);
         out += "\n";
     }
     using Kind = hostsim::IssuedMessage::Kind;
     for (const hostsim::IssuedMessage& m : r.messages) {
         switch (m.kind) {
         case Kind::Catalog:
-            out += "  message " + std::to_string(m.catalog) + "-" + std::to_string(m.number) + ": ";
+            out += "  message " + formatSigned(m.catalog) + "-" + formatSigned(m.number) + ": ";
             break;
         case Kind::Coded:
-            out += "  message " + hexCode(m.number) + " (severity " + std::to_string(m.severity) + "): ";
+            out += "  message " + hexCode(m.number) + " (severity " + formatSigned(m.severity) + "): ";
             break;
         case Kind::Diagnostic:
-            out += "  diagnostic (class " + std::to_string(m.severity) + "): ";
+            out += "  diagnostic (class " + formatSigned(m.severity) + "): ";
             break;
         case Kind::Line:
-            out += "  line (level " + std::to_string(m.severity) + "): ";
+            out += "  line (level " + formatSigned(m.severity) + "): ";
             break;
         }
-        out += m.text + "\n";
+        out += forTerminal(m.text, messageCharset(m, cs), cs.terminal) + "\n";
     }
     for (const std::string& f : o.faults) out += "  host memory fault: " + f + "\n";
     return out;
@@ -184,8 +266,8 @@ std::string humanLines(const Outcome& o) {
 // The expressions of the command line and the -f files, as (where, text).
 bool collect(const Options& options, std::vector<std::pair<std::string, std::string>>& lines,
              std::string& error) {
-    for (std::size_t i = 0; i < options.positional.size(); ++i)
-        lines.emplace_back("expression " + std::to_string(i + 1), options.positional[i]);
+    for (std::size_t i = 0; i < options.expressions.size(); ++i)
+        lines.emplace_back("expression " + std::to_string(i + 1), options.expressions[i]);
     for (const std::string& file : options.files) {
         std::ifstream stream;
         std::istream* in = &std::cin;
@@ -218,16 +300,20 @@ int runEval(const Options& options) {
     std::vector<std::pair<std::string, std::string>> lines;
     std::string error;
     if (!collect(options, lines, error)) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
-        return ExitBadInput;
+        complain(error);
+        return ExitUsage;
     }
+    const Charsets cs{charsetOf(options.encoding), terminalCharset()};
+    const TextConverter convert = [&cs](std::string_view text, std::string& why) {
+        return terminalToSession(text, cs.terminal, cs.session, why);
+    };
     // Every expression is read before any is evaluated.
     std::vector<Expression> expressions;
     for (const auto& [where, text] : lines) {
-        std::optional<Expression> e = parseExpression(text, error);
+        std::optional<Expression> e = parseExpression(text, error, convert);
         if (!e) {
-            std::fprintf(stderr, "lix: %s: %s\n", where.c_str(), error.c_str());
-            return ExitBadInput;
+            complain(where + ": " + error);
+            return ExitUsage;
         }
         expressions.push_back(std::move(*e));
     }
@@ -237,27 +323,24 @@ int runEval(const Options& options) {
     for (std::size_t i = 0; i < expressions.size(); ++i) {
         const Expression& e = expressions[i];
         if (e.site.empty()) continue;
-        const int slot = hostsim::Host::slotOf(e.name);
-        if (slot < 0) continue;  // an unknown name fails on its own when called
-        auto [it, added] = siteSlots.try_emplace(e.site, slot);
-        if (!added && it->second != slot) {
-            std::fprintf(stderr, "lix: %s: call site @%s already serves %s; give %s a site of its own\n",
-                         lines[i].first.c_str(), e.site.c_str(), hostsim::Host::slotName(it->second),
-                         e.name.c_str());
-            return ExitBadInput;
+        auto [it, added] = siteSlots.try_emplace(e.site, e.slot);
+        if (!added && it->second != e.slot) {
+            complain(lines[i].first + ": call site @" + e.site + " already serves " +
+                     hostsim::Host::slotName(it->second) + "; give " + e.name + " a site of its own");
+            return ExitUsage;
         }
     }
 
     std::unique_ptr<hostsim::Host> host = makeHost(options, error);
     if (host == nullptr) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
+        complain(error);
         return ExitFailure;
     }
 
     hostsim::ResultSpec resultSpec;
     resultSpec.maxLength = options.resultLength;
     std::map<std::string, hostsim::CallSite> sites;
-    int exitStatus = 0;
+    int exitStatus = ExitOk;
     for (const Expression& e : expressions) {
         hostsim::CallSite single;
         hostsim::CallSite* site = &single;
@@ -275,12 +358,12 @@ int runEval(const Options& options) {
         Outcome o{&e, host->call(e.name, e.args, site, resultSpec), {}, options.form != lix::Form::Function};
         const std::vector<std::string> faults = host->guardViolations();
         o.faults.assign(faults.begin() + static_cast<std::ptrdiff_t>(faultsBefore), faults.end());
-        if (!o.result.error.empty() || o.result.fatal || !o.faults.empty()) exitStatus = ExitFailure;
-        const std::string text = options.json ? jsonLine(o) + "\n" : humanLines(o);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (!succeeded(o)) exitStatus = ExitFailure;
+        // All calls are made and shown even when the output fails; the
+        // failure is reported once at the end.
+        writeOut(options.json ? jsonLine(o, cs) + "\n" : humanLines(o, cs));
     }
-    std::fflush(stdout);
-    return exitStatus;
+    return finishOut(exitStatus);
 }
 
 }  // namespace lixtool

@@ -1,19 +1,18 @@
 #include "expression.h"
 
-#include <bit>
+#include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
-#include "host/records.h"
+#include "module/entries.h"
+#include "numbers.h"
+#include "suggest.h"
 
 namespace lixtool {
 namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : s_(text) {}
+    Parser(std::string_view text, const TextConverter& convert) : s_(text), convert_(convert) {}
 
     std::optional<Expression> parse(std::string& error) {
         Expression e;
@@ -34,7 +33,9 @@ public:
         e.slot = hostsim::Host::slotOf(e.name);
         if (e.slot < 0) {
             i_ = nameStart;
-            return fail(error, "unknown function " + e.name);
+            fail(error, "unknown function " + e.name);
+            error += didYouMean(e.name, functionNames());
+            return std::nullopt;
         }
         skipBlanks();
         if (peek() != '(') return fail(error, "expected '(' after " + e.name);
@@ -86,11 +87,7 @@ private:
         const std::string word(s_.substr(start, i_ - start));
         if (word.empty()) return fail(error, "expected an argument");
         if (word == ".") return hostsim::Value::missing();
-        char* end = nullptr;
-        const double x = std::strtod(word.c_str(), &end);
-        // Numbers as the host language writes them: no hexadecimal, infinities or NaNs.
-        const bool plain = word.find_first_of("xXnNiI") == std::string::npos;
-        if (end == word.c_str() + word.size() && plain) return hostsim::Value::num(x);
+        if (const std::optional<double> x = parseDouble(word)) return hostsim::Value::num(*x);
         i_ = start;
         return fail(error, "not an argument: " + word);
     }
@@ -115,6 +112,12 @@ private:
             ++i_;
             return hex(bytes, error);
         }
+        if (convert_) {
+            std::string why;
+            std::optional<std::string> converted = convert_(bytes, why);
+            if (!converted) return fail(error, why);
+            bytes = std::move(*converted);
+        }
         return hostsim::Value::text(bytes);
     }
 
@@ -129,66 +132,34 @@ private:
             const auto b = static_cast<unsigned char>(clean[k + 1]);
             if (!std::isxdigit(a) || !std::isxdigit(b))
                 return fail(error, "not a hexadecimal digit in '" + digits + "'x");
-            bytes.push_back(static_cast<char>(std::stoi(clean.substr(k, 2), nullptr, 16)));
+            const auto value = [](unsigned char d) { return std::isdigit(d) ? d - '0' : std::toupper(d) - 'A' + 10; };
+            bytes.push_back(static_cast<char>(value(a) * 16 + value(b)));
         }
         return hostsim::Value::text(bytes);
     }
 
     std::string_view s_;
+    const TextConverter& convert_;
     std::size_t i_ = 0;
 };
 
 }  // namespace
 
-std::optional<Expression> parseExpression(std::string_view text, std::string& error) {
-    return Parser(text).parse(error);
-}
-
-std::string showText(std::string_view bytes) {
-    bool printable = true;
-    for (char c : bytes) printable &= c >= 0x20 && c < 0x7F;
-    if (printable) {
-        std::string out = "'";
-        for (char c : bytes) {
-            out.push_back(c);
-            if (c == '\'') out.push_back('\'');
+const std::vector<std::string>& functionNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
+            const char* name = hostsim::Host::slotName(slot);
+            if (name != nullptr && std::find(all.begin(), all.end(), name) == all.end()) all.emplace_back(name);
         }
-        return out + "'";
-    }
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "'";
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 0x0F]);
-    }
-    return out + "'x";
+        return all;
+    }();
+    return names;
 }
 
-std::string showNumber(double x) {
-    if ((std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return ".";
-    char buffer[40];
-    if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", x);
-        return buffer;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, x);
-        if (std::strtod(buffer, nullptr) == x) break;
-    }
-    return buffer;
-}
-
-std::string showValue(const hostsim::Value& value) {
-    switch (value.kind) {
-    case hostsim::Value::Kind::Text:
-        return showText(value.bytes);
-    case hostsim::Value::Kind::Number:
-        return showNumber(value.number);
-    case hostsim::Value::Kind::Absent:
-        break;
-    }
-    return "(absent)";
+std::optional<Expression> parseExpression(std::string_view text, std::string& error,
+                                          const TextConverter& convert) {
+    return Parser(text, convert).parse(error);
 }
 
 }  // namespace lixtool

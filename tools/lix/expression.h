@@ -1,6 +1,7 @@
 // Expressions of `lix eval`: NAME(argument, ...) in the host language's look.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,18 @@ struct Expression {
     std::string text;                    // the call as written, without the site prefix
 };
 
-// Parses one expression. Arguments: 'text' or "text" with the quote doubled
-// inside, 'hex'x for bytes, numbers, and . for a missing value. On failure
-// returns nullopt and says what is wrong in `error`.
-std::optional<Expression> parseExpression(std::string_view text, std::string& error);
+// Turns a quoted text as typed into the bytes the session reads; nullopt
+// with the reason in `error` when it cannot.
+using TextConverter = std::function<std::optional<std::string>(std::string_view text, std::string& error)>;
 
-// A value written back in the same look ('it''s', '0A0D'x, 3, .).
-std::string showValue(const hostsim::Value& value);
-std::string showText(std::string_view bytes);
-std::string showNumber(double x);  // shortest exact form; . for a missing value
+// Parses one expression. Arguments: 'text' or "text" with the quote doubled
+// inside (passed through `convert` when given), 'hex'x for bytes, numbers,
+// and . for a missing value. On failure returns nullopt and says what is
+// wrong in `error`.
+std::optional<Expression> parseExpression(std::string_view text, std::string& error,
+                                          const TextConverter& convert = {});
+
+// The names of the forty entries as lix knows them, each once, in slot order.
+const std::vector<std::string>& functionNames();
 
 }  // namespace lixtool

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "json.h"
+#include "numbers.h"
 #include "module/entries.h"
 #include "module/image_records.h"
 
@@ -17,10 +18,11 @@ std::string field(const char* data, std::size_t size) {
     return std::string(data, end != nullptr ? static_cast<const char*>(end) - data : size);
 }
 
-std::string hex32(std::uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08x", value);
-    return buffer;
+std::string hex32(std::uint32_t value) { return formatHex32(value); }
+
+std::string pad(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
 }
 
 struct VersionText {
@@ -35,13 +37,14 @@ int runInfo(const Options& options) {
     std::string error;
     std::unique_ptr<hostsim::Host> host = makeHost(options, error);
     if (host == nullptr) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
+        complain(error);
         return ExitFailure;
     }
+    const std::string path = modulePath(error);
     const lix::ImageInformation& image = *host->image();
     const lix::ModuleDescriptor& d = *image.moduleList[0];
 
-    const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
+    const hostsim::LoadedModule module = hostsim::loadModule(path);
     alignas(8) unsigned char buffer[lix::VersionBlockBytes];
     module.qkvercn1(buffer);
     lix::VersionBlock block;
@@ -60,6 +63,7 @@ int runInfo(const Options& options) {
     if (options.json) {
         JsonWriter json;
         json.beginObject();
+        json.key("module").utf8(path);
         json.key("image").beginObject()
             .key("tag").bytes(field(image.tag, sizeof image.tag))
             .key("identification").utf8(hex32(image.imageIdentification))
@@ -82,43 +86,52 @@ int runInfo(const Options& options) {
             .endObject();
         json.key("version_block").beginObject().key("build_time").unsignedInteger(block.buildTime);
         for (const VersionText& t : texts)
-            json.key("word" + std::to_string(t.word)).bytes(t.text != nullptr ? t.text : "");
+            json.key("word" + formatSigned(t.word)).bytes(t.text != nullptr ? t.text : "");
         json.endObject();
         json.key("slots").beginArray();
         for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot)
             json.beginObject().key("slot").integer(slot).key("name").utf8(hostsim::Host::slotName(slot))
                 .key("built").boolean(table[slot] != nullptr).endObject();
         json.endArray().endObject();
-        std::printf("%s\n", json.str().c_str());
-        return 0;
+        writeOut(json.str() + "\n");
+        return finishOut(ExitOk);
     }
 
-    std::printf("image\n");
-    std::printf("  tag               %s\n", field(image.tag, sizeof image.tag).c_str());
-    std::printf("  identification    %s\n", hex32(image.imageIdentification).c_str());
-    std::printf("  count             %u\n", image.count);
-    std::printf("  version           %s\n", field(image.version, sizeof image.version).c_str());
-    std::printf("  release           %s\n", field(image.release, sizeof image.release).c_str());
-    std::printf("  build date        %s\n", field(image.buildDate, sizeof image.buildDate).c_str());
-    std::printf("  level             %s\n", field(image.level, sizeof image.level).c_str());
-    std::printf("  notice            %s\n", image.notice != nullptr ? image.notice : "");
-    std::printf("module descriptor\n");
-    std::printf("  name              %s\n", field(d.name, sizeof d.name).c_str());
-    std::printf("  header            %s\n", hex32(d.header).c_str());
-    std::printf("  sizes             %u %u\n", d.firstSize, d.secondSize);
-    std::printf("  entry count       %u\n", d.entryCount);
-    std::printf("  identification    %s %s\n", hex32(d.identificationA).c_str(),
-                hex32(d.identificationB).c_str());
-    std::printf("  last word         %u\n", d.lastWord);
-    std::printf("version block\n");
-    std::printf("  word  3 build time         %llu\n", static_cast<unsigned long long>(block.buildTime));
-    for (const VersionText& t : texts)
-        std::printf("  word %2d %-18s \"%s\"\n", t.word, t.label, t.text != nullptr ? t.text : "");
-    std::printf("function table\n");
-    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot)
-        std::printf("  %2d %-22s %s\n", slot, hostsim::Host::slotName(slot),
-                    table[slot] != nullptr ? "built" : "not built");
-    return 0;
+    auto line = [](const std::string& label, const std::string& value) {
+        return "  " + pad(label, 18) + value + "\n";
+    };
+    std::string out = "module              " + path + "\n";
+    out += "image\n";
+    out += line("tag", field(image.tag, sizeof image.tag));
+    out += line("identification", hex32(image.imageIdentification));
+    out += line("count", formatUnsigned(image.count));
+    out += line("version", field(image.version, sizeof image.version));
+    out += line("release", field(image.release, sizeof image.release));
+    out += line("build date", field(image.buildDate, sizeof image.buildDate));
+    out += line("level", field(image.level, sizeof image.level));
+    out += line("notice", image.notice != nullptr ? image.notice : "");
+    out += "module descriptor\n";
+    out += line("name", field(d.name, sizeof d.name));
+    out += line("header", hex32(d.header));
+    out += line("sizes", formatUnsigned(d.firstSize) + " " + formatUnsigned(d.secondSize));
+    out += line("entry count", formatUnsigned(d.entryCount));
+    out += line("identification", hex32(d.identificationA) + " " + hex32(d.identificationB));
+    out += line("last word", formatUnsigned(d.lastWord));
+    out += "version block\n";
+    out += "  word  3 " + pad("build time", 19) + formatUnsigned(block.buildTime) + "\n";
+    for (const VersionText& t : texts) {
+        const std::string word = formatSigned(t.word);
+        out += "  word " + pad(std::string(2 - word.size(), ' ') + word, 3) + pad(t.label, 19) + "\"" +
+               (t.text != nullptr ? t.text : "") + "\"\n";
+    }
+    out += "function table\n";
+    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
+        const std::string number = formatSigned(slot);
+        out += "  " + std::string(2 - number.size(), ' ') + number + " " + pad(hostsim::Host::slotName(slot), 23) +
+               (table[slot] != nullptr ? "built" : "not built") + "\n";
+    }
+    writeOut(out);
+    return finishOut(ExitOk);
 }
 
 }  // namespace lixtool

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "numbers.h"
+#include "text_codec.h"
 
 namespace lixtool {
 
@@ -64,20 +66,8 @@ void JsonWriter::codePoint(std::uint32_t c) {
         char buffer[8];
         std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
         out_ += buffer;
-    } else if (c < 0x80) {
-        out_.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
-        out_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        appendUtf8(out_, c);
     }
 }
 
@@ -93,25 +83,10 @@ JsonWriter& JsonWriter::utf8(std::string_view value) {
     separate();
     out_.push_back('"');
     for (std::size_t i = 0; i < value.size();) {
-        const auto b = static_cast<unsigned char>(value[i]);
-        const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
-        bool valid = b < 0x80 || extra > 0;
-        std::uint32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
-        for (int k = 1; valid && k <= extra; ++k) {
-            const std::size_t at = i + static_cast<std::size_t>(k);
-            valid = at < value.size() && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80;
-            if (valid) c = (c << 6) | (static_cast<unsigned char>(value[at]) & 0x3F);
-        }
-        if (valid && extra > 0 && ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF ||
-                                   (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000)))
-            valid = false;
-        if (!valid) {
-            codePoint(b);
-            ++i;
-        } else {
-            codePoint(c);
-            i += static_cast<std::size_t>(extra) + 1;
-        }
+        std::uint32_t c = 0;
+        const std::size_t n = utf8Sequence(value, i, c);
+        codePoint(n == 0 ? 0xFFFD : c);
+        i += n == 0 ? 1 : n;
     }
     out_.push_back('"');
     return *this;
@@ -119,30 +94,20 @@ JsonWriter& JsonWriter::utf8(std::string_view value) {
 
 JsonWriter& JsonWriter::integer(std::int64_t value) {
     separate();
-    out_ += std::to_string(value);
+    out_ += formatSigned(value);
     return *this;
 }
 
 JsonWriter& JsonWriter::unsignedInteger(std::uint64_t value) {
     separate();
-    out_ += std::to_string(value);
+    out_ += formatUnsigned(value);
     return *this;
 }
 
 JsonWriter& JsonWriter::number(double value) {
     if (!std::isfinite(value)) return null();
     separate();
-    char buffer[40];
-    if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        out_ += value == 0 && std::signbit(value) ? "-0" : buffer;
-        return *this;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-        if (std::strtod(buffer, nullptr) == value) break;
-    }
-    out_ += buffer;
+    out_ += formatDouble(value);
     return *this;
 }
 

@@ -19,7 +19,7 @@ public:
     // Each byte becomes the character of the same code (U+0000 to U+00FF),
     // so any byte survives the trip.
     JsonWriter& bytes(std::string_view value);
-    // Text that is already UTF-8 (invalid sequences are taken byte by byte as above).
+    // UTF-8 text; a byte that begins no well-formed sequence becomes U+FFFD.
     JsonWriter& utf8(std::string_view value);
     JsonWriter& integer(std::int64_t value);
     JsonWriter& unsignedInteger(std::uint64_t value);

@@ -1,46 +1,112 @@
 // lix: loads the module through the operating system's loader, hands it the
-// substitute host and evaluates calls.
-#include <cstdio>
-#include <cstring>
+// substitute host and evaluates calls; draws from the module's random
+// streams; prints the function reference.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "commands.h"
 #include "options.h"
+#include "output.h"
+#include "suggest.h"
 
 namespace {
 
-constexpr char Usage[] =
-    "usage: lix eval [options] EXPR... | -f FILE\n"
-    "       lix info [options]\n"
-    "       lix rng METHOD [--seed N] [--key N] [--stream N] [--seed-value X] [--key-value X]\n"
-    "               [--op OP] [--skip N] [--count N] [--raw] [options]\n"
-    "options: --json  --set NAME=VALUE  --set-int NAME=N  --set-double NAME=X  --set-text NAME=T\n"
-    "         --options TEXT  --encoding latin1|utf-8  --site-kind K  --result-length N  --form N\n"
-    "expressions: NAME(arg, ...) with 'text' ('' inside), 'hex'x, numbers, . for missing;\n"
-    "             a prefix @SITE reuses the call site SITE\n";
+constexpr char About[] =
+    "lix calls the lixbotra module's string functions through a substitute host,\n"
+    "draws from its random-number streams, and prints the function reference.";
 
-int badInput(const std::string& what) {
-    std::fprintf(stderr, "lix: %s\n", what.c_str());
-    return lixtool::ExitBadInput;
+constexpr char Usage[] =
+    "usage: lix eval [OPTIONS] EXPR...    evaluate calls, e.g. lix eval \"COMPLEV('kitten', 'sitting')\"\n"
+    "       lix rng METHOD [OPTIONS]      draw from a random stream (lix rng --list)\n"
+    "       lix info [--json]             the module's image records and function table\n"
+    "       lix help [NAME]               the function reference\n"
+    "       lix COMMAND --help            a command's options; lix --version\n";
+
+constexpr char Footer[] =
+    "\nExit status: 0 when every call ended with StatusOk; 1 when a call ended otherwise (every\n"
+    "expression is still evaluated and printed), lix rng drew from another method or seed than asked,\n"
+    "or lix could not load the module or write its output; 2 for a usage error.\n"
+    "Environment: LIXBOTRA_MODULE, a module to load in place of the installed one; LC_ALL, LC_CTYPE or\n"
+    "LANG, the terminal's character set (UTF-8 unless they name ISO-8859-1 or -15).\n";
+
+constexpr char EvalFooter[] =
+    "\nExpressions: NAME(argument, ...) with 'text' (a quote doubled inside), 'hex'x for bytes, numbers,\n"
+    "and . for a missing value; a prefix @SITE reuses the call site SITE, e.g. @s COUNTC('abc', 'a').\n"
+    "In a Latin-1 session the terminal's UTF-8 is converted to Latin-1 and back.\n";
+
+// CLI11 starts its messages with a capital; lix's one-line errors do not.
+std::string sentence(std::string text) {
+    if (!text.empty() && std::isupper(static_cast<unsigned char>(text[0])) &&
+        (text.size() < 2 || !std::isupper(static_cast<unsigned char>(text[1]))))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace lixtool;
     if (argc < 2) {
         std::fputs(Usage, stderr);
-        return lixtool::ExitBadInput;
+        return ExitUsage;
     }
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
-    if (command == "rng") return lixtool::runRng(argc, argv);
-    if (command != "eval" && command != "info") return badInput("unknown command " + command);
+    Options options;
+    RngRequest rng;
+    std::string topic;
 
-    lixtool::Options options;
-    std::string error;
-    if (!lixtool::parseOptions(argc, argv, 2, options, error)) return badInput(error);
-    return command == "eval" ? lixtool::runEval(options) : lixtool::runInfo(options);
+    CLI::App app{About, "lix"};
+    app.set_version_flag("--version", "lix " LIX_PROJECT_VERSION);
+    app.require_subcommand(1);
+    app.footer(Footer);
+    app.get_formatter()->column_width(32);
+
+    CLI::App* eval = app.add_subcommand("eval", "evaluate each expression as one call, all in one host session");
+    eval->add_option("EXPR", options.expressions, "a call, e.g. \"COMPGED('abc', 'acb')\"");
+    eval->add_option("-f,--file", options.files, "read one expression a line from FILE (- for standard input)")
+        ->type_name("FILE")
+        ->allow_extra_args(false);
+    eval->add_flag("--json", options.json, "one JSON object a call: status, result, marks, messages");
+    addCallOptions(*eval, options);
+    addHostOptions(*eval, options);
+    eval->footer(EvalFooter);
+
+    CLI::App* info = app.add_subcommand("info", "the module's image records, version block and function table");
+    info->add_flag("--json", options.json, "the same as one JSON object");
+    addHostOptions(*info, options);
+
+    CLI::App* draw = app.add_subcommand("rng", "draw from a fresh random stream of the module");
+    addRngOptions(*draw, rng);
+    addHostOptions(*draw, options);
+
+    CLI::App* help = app.add_subcommand("help", "list the functions and methods, or print one entry");
+    help->add_option("NAME", topic, "a function, a method or alias, methods, or a command");
+
+    // A first word that names no command is said so plainly.
+    const std::vector<std::string> commands{"eval", "info", "rng", "help"};
+    if (const std::string first = argv[1];
+        !first.empty() && first[0] != '-' && std::find(commands.begin(), commands.end(), first) == commands.end()) {
+        complain("no command " + first + didYouMean(first, commands) + " (lix --help lists them)");
+        return ExitUsage;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string command = "lix";
+        for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+        complain(sentence(e.what()) + " (" + command + " --help shows the usage)");
+        return ExitUsage;
+    }
+
+    if (eval->parsed()) return runEval(options);
+    if (info->parsed()) return runInfo(options);
+    if (draw->parsed()) return runRng(options, rng);
+    return runHelp(topic, options, app);
 }

@@ -1,157 +1,178 @@
 #include "options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <string_view>
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <system_error>
+
+#include "host/host.h"
+#include "numbers.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace lixtool {
 namespace {
 
-bool parseInteger(const std::string& text, std::int64_t& value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
-    if (errno != 0 || end != text.c_str() + text.size()) return false;
-    value = v;
-    return true;
-}
+namespace fs = std::filesystem;
 
-bool parseDouble(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
-}
-
-bool splitSetting(const std::string& text, Setting::Type type, Options& options, std::string& error) {
+Setting splitSetting(const std::string& option, const std::string& text, Setting::Type type) {
     const std::size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        error = "a setting must be given as NAME=VALUE: " + text;
-        return false;
-    }
+    if (eq == std::string::npos || eq == 0) badValue(option, "a setting is NAME=VALUE, not " + text);
     Setting s{type, text.substr(0, eq), text.substr(eq + 1)};
-    std::int64_t i = 0;
-    double d = 0;
-    if (type == Setting::Type::Integer && !parseInteger(s.value, i)) {
-        error = "not an integer for " + s.name + ": " + s.value;
-        return false;
-    }
-    if (type == Setting::Type::Double && !parseDouble(s.value, d)) {
-        error = "not a number for " + s.name + ": " + s.value;
-        return false;
-    }
-    options.settings.push_back(std::move(s));
-    return true;
+    if (type == Setting::Type::Integer && !parseSigned(s.value))
+        badValue(option, "not an integer for " + s.name + ": " + s.value);
+    if (type == Setting::Type::Double && !parseDouble(s.value))
+        badValue(option, "not a number for " + s.name + ": " + s.value);
+    return s;
+}
+
+void addSetting(CLI::App& command, Options& options, const std::string& name, Setting::Type type,
+                const std::string& help) {
+    command
+        .add_option_function<std::string>(
+            name, [&options, name, type](const std::string& v) { options.settings.push_back(splitSetting(name, v, type)); },
+            help)
+        ->type_name("NAME=VALUE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->trigger_on_parse();
+}
+
+// The running program's own path; empty when the system does not say.
+fs::path ownPath() {
+    std::error_code error;
+#if defined(_WIN32)
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) return {};
+    buffer.resize(n);
+    return fs::path(buffer);
+#else
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self;
+#endif
 }
 
 }  // namespace
 
-bool parseOptions(int argc, char** argv, int first, Options& options, std::string& error) {
-    for (int i = first; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "option " + std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--set" || arg == "--set-int" || arg == "--set-double" || arg == "--set-text") {
-            if (!value(v)) return false;
-            const Setting::Type type = arg == "--set"          ? Setting::Type::Guess
-                                       : arg == "--set-int"    ? Setting::Type::Integer
-                                       : arg == "--set-double" ? Setting::Type::Double
-                                                               : Setting::Type::Text;
-            if (!splitSetting(v, type, options, error)) return false;
-        } else if (arg == "--options") {
-            if (!value(v)) return false;
-            options.startupOptions = v;
-        } else if (arg == "--encoding") {
-            if (!value(v)) return false;
-            if (v == "latin1") {
-                options.encoding = hostsim::Encoding::Latin1;
-            } else if (v == "utf-8") {
-                options.encoding = hostsim::Encoding::Utf8;
-            } else {
-                error = "unknown encoding " + v + " (latin1 or utf-8)";
-                return false;
-            }
-        } else if (arg == "--site-kind") {
-            if (!value(v)) return false;
-            std::int64_t n = 0;
-            if (v.size() == 1 && !(v[0] >= '0' && v[0] <= '9')) {
-                options.siteKind = static_cast<std::uint8_t>(v[0]);
-            } else if (parseInteger(v, n) && n >= 0 && n <= 255) {
-                options.siteKind = static_cast<std::uint8_t>(n);
-            } else {
-                error = "--site-kind takes one character or a byte value: " + v;
-                return false;
-            }
-        } else if (arg == "--result-length") {
-            if (!value(v)) return false;
-            std::int64_t n = 0;
-            if (!parseInteger(v, n) || n < 0 || n > (std::int64_t{1} << 31)) {
-                error = "--result-length takes a length from 0 to 2147483648: " + v;
-                return false;
-            }
-            options.resultLength = n;
-        } else if (arg == "--form") {
-            if (!value(v)) return false;
-            std::int64_t n = 0;
-            if (!parseInteger(v, n) || n < 0 || n > 255) {
-                error = "--form takes a byte value (1 function form, 2 call form): " + v;
-                return false;
-            }
-            options.form = static_cast<std::uint8_t>(n);
-        } else if (arg == "-f") {
-            if (!value(v)) return false;
-            options.files.push_back(v);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + std::string(arg);
-            return false;
-        } else {
-            options.positional.emplace_back(arg);
-        }
-    }
-    return true;
+void badValue(const std::string& option, const std::string& what) {
+    throw CLI::ValidationError(option, what);
 }
 
-std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& error) {
+void addHostOptions(CLI::App& command, Options& options) {
+    addSetting(command, options, "--set", Setting::Type::Guess,
+               "a host setting: an integer or number when VALUE reads as one, else text");
+    addSetting(command, options, "--set-int", Setting::Type::Integer, "an integer host setting");
+    addSetting(command, options, "--set-double", Setting::Type::Double, "a number host setting");
+    addSetting(command, options, "--set-text", Setting::Type::Text, "a text host setting");
+    command.add_option_function<std::string>(
+               "--options", [&options](const std::string& v) { options.startupOptions = v; },
+               "the host's start-up option text (e.g. \"-rngseed 42\")")
+        ->type_name("TEXT");
+    command
+        .add_option_function<std::string>(
+            "--encoding",
+            [&options](const std::string& v) {
+                if (v == "latin1" || v == "latin-1") {
+                    options.encoding = hostsim::Encoding::Latin1;
+                } else if (v == "utf-8" || v == "utf8") {
+                    options.encoding = hostsim::Encoding::Utf8;
+                } else {
+                    badValue("--encoding", "unknown encoding " + v + " (latin1 or utf-8)");
+                }
+            },
+            "the session encoding: latin1 (the default) or utf-8")
+        ->type_name("ENC");
+}
+
+void addCallOptions(CLI::App& command, Options& options) {
+    command
+        .add_option_function<std::string>(
+            "--site-kind",
+            [&options](const std::string& v) {
+                if (v.size() == 1 && !(v[0] >= '0' && v[0] <= '9')) {
+                    options.siteKind = static_cast<std::uint8_t>(v[0]);
+                } else if (const auto n = parseUnsigned(v, 255)) {
+                    options.siteKind = static_cast<std::uint8_t>(*n);
+                } else {
+                    badValue("--site-kind", "takes one character or a byte value, not " + v);
+                }
+            },
+            "call site kind, a character or byte (H, X, h, 136 keep their state)")
+        ->type_name("K");
+    command
+        .add_option_function<std::string>(
+            "--result-length",
+            [&options](const std::string& v) {
+                const auto n = parseSigned(v, 0, std::int64_t{1} << 31);
+                if (!n) badValue("--result-length", "takes a length from 0 to 2147483648, not " + v);
+                options.resultLength = *n;
+            },
+            "the room of a character result, in bytes (default 32767)")
+        ->type_name("N");
+    command
+        .add_option_function<std::string>(
+            "--form",
+            [&options](const std::string& v) {
+                const auto n = parseUnsigned(v, 255);
+                if (!n) badValue("--form", "takes a byte value (1 function form, 2 call form), not " + v);
+                options.form = static_cast<std::uint8_t>(*n);
+            },
+            "1 function form (the default), 2 call form (result in an argument)")
+        ->type_name("N");
+}
+
+std::string modulePath(std::string& error) {
+    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0') return path;
+    const fs::path self = ownPath();
+    if (self.empty()) return hostsim::defaultModulePath();
+    const fs::path here = self.parent_path();
+    std::error_code ignored;
+    const fs::path installed = (here / LIX_MODULE_FROM_TOOL).lexically_normal();
+    if (fs::is_regular_file(installed, ignored)) return installed.string();
+    if (fs::equivalent(here, fs::path(LIX_BUILD_TOOL_DIR), ignored)) return hostsim::defaultModulePath();
+    error = "no module at " + installed.string() + " (LIXBOTRA_MODULE names the module to load)";
+    return {};
+}
+
+namespace {
+
+hostsim::HostConfig hostConfig(const Options& options) {
     hostsim::HostConfig config;
     config.encoding = options.encoding;
     if (options.startupOptions) config.startupOptions = *options.startupOptions;
-    auto host = std::make_unique<hostsim::Host>(config);
+    return config;
+}
+
+// --set takes an integer when the value reads as one, else a number, else a text.
+void applySettings(hostsim::Host& host, const Options& options) {
     for (const Setting& s : options.settings) {
-        std::int64_t i = 0;
-        double d = 0;
+        const std::optional<std::int64_t> i = parseSigned(s.value);
+        const std::optional<double> d = parseDouble(s.value);
         switch (s.type) {
         case Setting::Type::Guess:
-            if (parseInteger(s.value, i))
-                host->setInteger(s.name, i);
-            else if (parseDouble(s.value, d))
-                host->setDouble(s.name, d);
+            if (i)
+                host.setInteger(s.name, *i);
+            else if (d)
+                host.setDouble(s.name, *d);
             else
-                host->setText(s.name, s.value);
+                host.setText(s.name, s.value);
             break;
-        case Setting::Type::Integer:
-            parseInteger(s.value, i);
-            host->setInteger(s.name, i);
-            break;
-        case Setting::Type::Double:
-            parseDouble(s.value, d);
-            host->setDouble(s.name, d);
-            break;
-        case Setting::Type::Text:
-            host->setText(s.name, s.value);
-            break;
+        case Setting::Type::Integer: host.setInteger(s.name, i.value_or(0)); break;
+        case Setting::Type::Double: host.setDouble(s.name, d.value_or(0)); break;
+        case Setting::Type::Text: host.setText(s.name, s.value); break;
         }
     }
-    const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
+}
+
+}  // namespace
+
+std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& error) {
+    auto host = std::make_unique<hostsim::Host>(hostConfig(options));
+    applySettings(*host, options);
+    const std::string path = modulePath(error);
+    if (path.empty()) return nullptr;
+    const hostsim::LoadedModule module = hostsim::loadModule(path);
     if (!module.ok()) {
         error = "cannot load the module: " + module.error;
         return nullptr;
@@ -162,5 +183,13 @@ std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& err
     }
     return host;
 }
+
+InProcessHost::InProcessHost(const Options& options) : host_(hostConfig(options)) {
+    applySettings(host_, options);
+    lix::host::hostPointers() = {host_.vector(), host_.services().record()};
+    host_.makeCurrent();
+}
+
+InProcessHost::~InProcessHost() { lix::host::hostPointers() = {nullptr, nullptr}; }
 
 }  // namespace lixtool

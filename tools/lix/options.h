@@ -1,4 +1,5 @@
-// Options shared by every lix subcommand, and the host they describe.
+// Options shared by the lix subcommands, the host they describe, and where
+// the module is found.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,13 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "output.h"
+
+namespace CLI {
+class App;
+}
 
 namespace lixtool {
-
-// Bad input: a one-line message and exit status 2.
-inline constexpr int ExitBadInput = 2;
-inline constexpr int ExitFailure = 1;
 
 struct Setting {
     enum class Type { Guess, Integer, Double, Text };
@@ -23,22 +25,51 @@ struct Setting {
 };
 
 struct Options {
+    // The host: settings in command-line order, the start-up option text,
+    // the session encoding.
     std::vector<Setting> settings;
     std::optional<std::string> startupOptions;
     hostsim::Encoding encoding = hostsim::Encoding::Latin1;
+    // Calls (lix eval).
     std::uint8_t siteKind = 'F';
     std::int64_t resultLength = 32767;
     std::uint8_t form = 1;
     bool json = false;
     std::vector<std::string> files;        // -f FILE (or -)
-    std::vector<std::string> positional;   // everything else
+    std::vector<std::string> expressions;
 };
 
-// Parses argv[first..]; returns false with `error` set on bad input.
-bool parseOptions(int argc, char** argv, int first, Options& options, std::string& error);
+// --set, --set-int, --set-double, --set-text, --options, --encoding.
+void addHostOptions(CLI::App& command, Options& options);
+// --site-kind, --result-length, --form.
+void addCallOptions(CLI::App& command, Options& options);
+
+// Thrown by option callbacks for a value they cannot take (a usage error).
+[[noreturn]] void badValue(const std::string& option, const std::string& what);
+
+// The module lix loads: $LIXBOTRA_MODULE when set; else the module installed
+// beside this lix (bin/../lib/lixbotra/ on Linux, bin/ on Windows); else, for
+// the lix of a build folder, the module of that build. Empty with `error`
+// set when none of them is there.
+std::string modulePath(std::string& error);
 
 // A host with the options' configuration and settings, attached to the
-// module this build produced; null with `error` set when that fails.
+// module; null with `error` set when that fails.
 std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& error);
+
+// A host for the module's own code linked into lix (lix rng and the method
+// list run the stream code in this process): current, and the code's host
+// pointers set, for as long as it lives.
+class InProcessHost {
+public:
+    explicit InProcessHost(const Options& options);
+    ~InProcessHost();
+    InProcessHost(const InProcessHost&) = delete;
+    InProcessHost& operator=(const InProcessHost&) = delete;
+    hostsim::Host& host() { return host_; }
+
+private:
+    hostsim::Host host_;
+};
 
 }  // namespace lixtool

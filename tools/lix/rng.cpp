@@ -2,18 +2,18 @@
 // given, initialised once, then draws through the generator entry or any
 // method operation. The stream is made by the module's own code, run in this
 // process against the substitute host, as a host's random functions make one.
-#include <bit>
-#include <cerrno>
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "commands.h"
-#include "host/host.h"
+#include "methods.h"
+#include "numbers.h"
 #include "rng/random_stream.h"
+#include "suggest.h"
 
 namespace lixtool {
 namespace {
@@ -21,109 +21,7 @@ namespace {
 using lix::rng::GeneratorMethod;
 using lix::rng::MethodOperations;
 using lix::rng::RandomStream;
-
-struct RngRequest {
-    std::string method;
-    std::uint64_t seed = 0;
-    std::uint64_t key = 0;
-    std::uint64_t stream = 0;
-    double seedValue = 0;
-    double keyValue = 0;
-    std::string op;           // empty: the stream's generator entry
-    std::uint64_t skip = 0;
-    std::uint64_t count = 0;
-    bool counted = false;     // --count given
-    bool raw = false;
-};
-
-bool parseUnsigned(const std::string& text, std::uint64_t& value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    if (text[0] == '-') {
-        const long long v = std::strtoll(text.c_str(), &end, 0);
-        value = static_cast<std::uint64_t>(v);
-    } else {
-        value = std::strtoull(text.c_str(), &end, 0);
-    }
-    return errno == 0 && end == text.c_str() + text.size();
-}
-
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
-}
-
-// Takes the rng options out of argv; what is left goes to the common parser.
-bool parseRng(int argc, char** argv, RngRequest& r, std::vector<char*>& rest, std::string& error) {
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto next = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "option " + std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        auto integer = [&](std::uint64_t& out) {
-            if (!next(v)) return false;
-            if (!parseUnsigned(v, out)) {
-                error = std::string(arg) + " takes an integer up to 2^64 - 1: " + v;
-                return false;
-            }
-            return true;
-        };
-        auto number = [&](double& out) {
-            if (!next(v)) return false;
-            if (!parseNumber(v, out)) {
-                error = std::string(arg) + " takes a number: " + v;
-                return false;
-            }
-            return true;
-        };
-        bool ok = true;
-        if (arg == "--seed") {
-            ok = integer(r.seed);
-        } else if (arg == "--key") {
-            ok = integer(r.key);
-        } else if (arg == "--stream") {
-            ok = integer(r.stream);
-        } else if (arg == "--seed-value") {
-            ok = number(r.seedValue);
-        } else if (arg == "--key-value") {
-            ok = number(r.keyValue);
-        } else if (arg == "--op") {
-            ok = next(r.op);
-        } else if (arg == "--skip") {
-            ok = integer(r.skip);
-        } else if (arg == "--count") {
-            ok = integer(r.count);
-            r.counted = true;
-        } else if (arg == "--raw") {
-            r.raw = true;
-        } else if (r.method.empty() && !arg.empty() && arg[0] != '-') {
-            r.method = arg;
-        } else {
-            rest.push_back(argv[i]);
-            // Options of the common parser that take a value keep it.
-            if (arg == "--set" || arg == "--set-int" || arg == "--set-double" || arg == "--set-text" ||
-                arg == "--options" || arg == "--encoding" || arg == "--site-kind" ||
-                arg == "--result-length" || arg == "--form" || arg == "-f") {
-                if (i + 1 < argc) rest.push_back(argv[++i]);
-            }
-        }
-        if (!ok) return false;
-    }
-    if (r.method.empty()) {
-        error = "rng needs a METHOD";
-        return false;
-    }
-    return true;
-}
+namespace StreamStatus = lix::rng::StreamStatus;
 
 enum class Kind { Unsigned32, Unsigned64, Double };
 
@@ -149,6 +47,12 @@ constexpr Operation Operations[] = {
 };
 #undef LIX_OP
 
+std::vector<std::string> operationNames() {
+    std::vector<std::string> names{"generator"};
+    for (const Operation& op : Operations) names.emplace_back(op.name);
+    return names;
+}
+
 // One draw, as the chosen operation gives it.
 struct Drawer {
     Kind kind;
@@ -156,16 +60,18 @@ struct Drawer {
     void* state;
 
     std::uint64_t integer() const {
-        if (kind == Kind::Unsigned32)
-            return reinterpret_cast<lix::rng::Next32Op>(fn)(state);
+        if (kind == Kind::Unsigned32) return reinterpret_cast<lix::rng::Next32Op>(fn)(state);
         return reinterpret_cast<lix::rng::Next64Op>(fn)(state);
     }
     double real() const { return reinterpret_cast<lix::rng::UniformOp>(fn)(state); }
+    std::string next() const {
+        return kind == Kind::Double ? formatDouble(real()) : formatUnsigned(integer());
+    }
 };
 
 bool chooseOperation(const RngRequest& r, const RandomStream* s, Drawer& d, std::string& error) {
     d.state = s->state;
-    if (r.op.empty() || r.op == "generator") {
+    if (r.op == "generator") {
         if (r.raw) {
             // Raw output is the method's native words.
             const bool wide = s->method->outputBits > 32 || s->method->outputBits == 0;
@@ -180,99 +86,157 @@ bool chooseOperation(const RngRequest& r, const RandomStream* s, Drawer& d, std:
         const Operation* found = nullptr;
         for (const Operation& op : Operations)
             if (r.op == op.name) found = &op;
-        if (found == nullptr) {
-            error = "unknown operation " + r.op;
-            return false;
-        }
+        if (found == nullptr) return false;  // refused by the option's check
         d.kind = found->kind;
         std::memcpy(&d.fn, reinterpret_cast<const std::uint8_t*>(&s->method->operations) + found->offset,
                     sizeof d.fn);
     }
     if (d.fn == nullptr) {
-        error = std::string(s->method->name) + " has no operation " + (r.op.empty() ? "generator" : r.op);
-        return false;
-    }
-    if (r.raw && d.kind == Kind::Double) {
-        error = "--raw writes integer outputs: use --op next32 or --op next64";
+        error = std::string(s->method->name) + " has no operation " + r.op;
         return false;
     }
     return true;
 }
 
+// Native outputs, little-endian, until the count is reached or the output fails.
 void writeRaw(const Drawer& d, const RngRequest& r) {
     const std::size_t width = d.kind == Kind::Unsigned32 ? 4 : 8;
     unsigned char buffer[8192];
-    std::uint64_t left = r.count;
+    std::uint64_t left = r.count.value_or(0);
     for (;;) {
         std::size_t used = 0;
-        while (used + width <= sizeof buffer && (!r.counted || left > 0)) {
+        while (used + width <= sizeof buffer && (!r.count || left > 0)) {
             const std::uint64_t v = d.integer();
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(buffer + used, &v, width);
-            } else {
-                for (std::size_t b = 0; b < width; ++b)
-                    buffer[used + b] = static_cast<unsigned char>(v >> (8 * b));
-            }
+            for (std::size_t b = 0; b < width; ++b) buffer[used + b] = static_cast<unsigned char>(v >> (8 * b));
             used += width;
-            if (r.counted) --left;
+            if (r.count) --left;
         }
-        if (used == 0 || std::fwrite(buffer, 1, used, stdout) != used) return;
-        if (r.counted && left == 0) return;
+        if (used == 0) return;
+        if (!writeOut(std::string_view(reinterpret_cast<const char*>(buffer), used))) return;
+        if (r.count && left == 0) return;
     }
 }
 
 void printMessages(hostsim::Host& host) {
     for (const hostsim::IssuedMessage& m : host.messages().all())
-        std::fprintf(stderr, "message 0x%08llx (severity %lld): %s\n",
-                     static_cast<unsigned long long>(m.number) & 0xFFFFFFFFull,
+        std::fprintf(stderr, "message %s (severity %lld): %s\n", formatHex32(static_cast<std::uint32_t>(m.number)).c_str(),
                      static_cast<long long>(m.severity), m.text.c_str());
+}
+
+std::vector<std::string> namesOf(const std::vector<std::string_view>& names) {
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+// Says on standard error what a stream status means for the draws.
+void explainStatus(const RngRequest& r, const RandomStream* s) {
+    const std::string status = "(stream status " + formatHex32(s->status) + ")";
+    const std::string used = s->method->name;
+    switch (s->status) {
+    case 0: return;
+    case StreamStatus::MethodUnknown:
+        warn("no method " + r.method + "; drawing from " + used + " instead " + status +
+             didYouMean(r.method, namesOf(methodNames())));
+        return;
+    case StreamStatus::HardwareMissing:
+        warn(r.method + " needs the processor's random-number instruction, which this one lacks; drawing from " +
+             used + " instead " + status);
+        return;
+    case StreamStatus::SeedNotTaken: warn(used + " takes no seed; the seed given is ignored " + status); return;
+    case StreamStatus::KeyNotTaken: warn(used + " takes no key; the key given is ignored " + status); return;
+    case StreamStatus::KeyInvalid:
+        warn("the key or stream number is out of " + used + "'s range (see the message above) " + status);
+        return;
+    default: warn("drawing from " + used + " " + status); return;
+    }
+}
+
+bool takesSeed(const GeneratorMethod* m) {
+    return (m->flags & (lix::rng::MethodFlag::Seed32 | lix::rng::MethodFlag::Seed64)) != 0;
 }
 
 }  // namespace
 
-int runRng(int argc, char** argv) {
-    RngRequest request;
-    std::vector<char*> rest{argv[0], argv[1]};
-    std::string error;
-    if (!parseRng(argc, argv, request, rest, error)) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
-        return ExitBadInput;
-    }
-    Options options;
-    if (!parseOptions(static_cast<int>(rest.size()), rest.data(), 2, options, error)) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
-        return ExitBadInput;
-    }
-    if (!options.positional.empty()) {
-        std::fprintf(stderr, "lix: unexpected argument %s\n", options.positional.front().c_str());
-        return ExitBadInput;
-    }
-    std::unique_ptr<hostsim::Host> host = makeHost(options, error);
-    if (!host) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
-        return ExitFailure;
-    }
-    lix::host::hostPointers() = {host->vector(), host->services().record()};
-    host->makeCurrent();
+void addRngOptions(CLI::App& rng, RngRequest& r) {
+    auto unsignedOption = [&rng](const std::string& name, auto setter, const std::string& help) {
+        return rng.add_option_function<std::string>(
+            name,
+            [name, setter](const std::string& v) {
+                const std::optional<std::uint64_t> n = parseUnsigned(v);
+                if (!n) badValue(name, "takes an integer from 0 to 18446744073709551615 (or 0x...), not " + v);
+                setter(*n);
+            },
+            help)->type_name("N");
+    };
+    auto numberOption = [&rng](const std::string& name, double& target, const std::string& help) {
+        return rng.add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& v) {
+                const std::optional<double> x = parseDouble(v);
+                if (!x) badValue(name, "takes a number, not " + v);
+                target = *x;
+            },
+            help)->type_name("X");
+    };
+    rng.add_option("METHOD", r.method, "a method name or alias (lix rng --list shows them)");
+    rng.add_flag("--list", r.list, "list the methods with their aliases, widths and descriptions");
+    unsignedOption("--seed", [&r](std::uint64_t n) { r.seed = n; }, "the seed; 0 or none draws one (shown on standard error)");
+    unsignedOption("--key", [&r](std::uint64_t n) { r.key = n; }, "the key, for methods that take one");
+    unsignedOption("--stream", [&r](std::uint64_t n) { r.stream = n; }, "the stream number");
+    numberOption("--seed-value", r.seedValue, "the seed as a host number, in place of --seed");
+    numberOption("--key-value", r.keyValue, "the key as a host number, checked against the method's range");
+    rng.add_option_function<std::string>(
+           "--op",
+           [&r](const std::string& v) {
+               const std::vector<std::string> names = operationNames();
+               if (std::find(names.begin(), names.end(), v) == names.end())
+                   badValue("--op", "no operation " + v + didYouMean(v, names));
+               r.op = v;
+           },
+           "generator (the default), next32, next64, uniform53Open, uniformFull, ...")
+        ->type_name("OP");
+    unsignedOption("--skip", [&r](std::uint64_t n) { r.skip = n; }, "draws thrown away first");
+    unsignedOption("--count", [&r](std::uint64_t n) { r.count = n; }, "draws printed (default 1; with --raw, endless)");
+    rng.add_flag("--raw", r.raw, "native outputs as little-endian binary, for test batteries");
+}
 
-    RandomStream* s =
-        lix::rng::AllocateRandomStream(host->session().context(), request.seed, request.key);
+int runRng(const Options& options, const RngRequest& request) {
+    if (request.list) {
+        InProcessHost in(options);
+        writeOut(methodTable(describeMethods()));
+        return finishOut(ExitOk);
+    }
+    if (request.method.empty()) {
+        complain("rng needs a METHOD (lix rng --list shows them)");
+        return ExitUsage;
+    }
+    if (request.raw && request.op != "generator" && request.op != "next32" && request.op != "next64") {
+        complain("--raw writes integer outputs: use --op next32 or --op next64");
+        return ExitUsage;
+    }
+
+    InProcessHost in(options);
+    hostsim::Host& host = in.host();
+    RandomStream* s = lix::rng::AllocateRandomStream(host.session().context(), request.seed, request.key);
     if (s == nullptr) {
-        std::fprintf(stderr, "lix: the host gave no memory for the stream\n");
+        complain("the host gave no memory for the stream");
         return ExitFailure;
     }
     s->methodName = request.method.c_str();
     s->stream = request.stream;
     s->seedValue = request.seedValue;
     s->keyValue = request.keyValue;
-    const std::uint32_t status = lix::rng::InitialiseStream(s);
-    printMessages(*host);
-    if (status != 0) std::fprintf(stderr, "stream status 0x%08x\n", status);
+    lix::rng::InitialiseStream(s);
+    printMessages(host);
+    explainStatus(request, s);
+    // A drawn seed is shown so that the run can be repeated.
+    if (takesSeed(s->method) && request.seed == 0 && request.seedValue == 0)
+        complain("drew the seed " + formatUnsigned(s->seed) + " (repeat with --seed " + formatUnsigned(s->seed) + ")");
 
     Drawer drawer{};
+    std::string error;
     if (!chooseOperation(request, s, drawer, error)) {
-        std::fprintf(stderr, "lix: %s\n", error.c_str());
-        return ExitBadInput;
+        complain(error);
+        return ExitUsage;
     }
     for (std::uint64_t i = 0; i < request.skip; ++i) {
         if (drawer.kind == Kind::Double)
@@ -281,19 +245,14 @@ int runRng(int argc, char** argv) {
             drawer.integer();
     }
     if (request.raw) {
+        binaryOut();
         writeRaw(drawer, request);
     } else {
-        const std::uint64_t count = request.counted ? request.count : 1;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            if (drawer.kind == Kind::Double)
-                std::printf("%.17g\n", drawer.real());
-            else
-                std::printf("%llu\n", static_cast<unsigned long long>(drawer.integer()));
+        const std::uint64_t count = request.count.value_or(1);
+        for (std::uint64_t i = 0; i < count && writeOut(drawer.next() + "\n"); ++i) {
         }
     }
-    std::fflush(stdout);
-    lix::host::hostPointers() = {nullptr, nullptr};
-    return 0;
+    return finishOut(s->status == 0 ? ExitOk : ExitFailure);
 }
 
 }  // namespace lixtool
