@@ -234,7 +234,8 @@ inline bool BandFitsWord(std::int32_t k, std::int32_t df) noexcept {
 // the window moves one row down a column and the diagonal that ends in
 // (m, n) stays at bit `half`. The cell above the window is out of reach and
 // the row entering at the bottom is taken as one more than the row above it.
-// Rows 0 and above hold no deltas, which makes row 0 step by one a column.
+// Window rows at or above row 0 hold no deltas and match nothing, which
+// makes row 0 step by one a column.
 // `peq` needs 4 slots; `columns` receives the number of columns computed.
 template <class Map>
 std::int32_t BandWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t, std::int32_t n,
@@ -581,8 +582,9 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // column where D on the last diagonal reached kk tells its pace: the
     // next bound is twice kk, or a quarter above what that pace gives for
     // the whole text when that is more.
+    // The first band fits one word when the lengths differ by less than 64.
     const std::int32_t df = lb - la;
-    std::int64_t kk = std::max(64, 2 * df + 64);
+    std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
     while (kk < cutoff && kk < lb) {
         std::int32_t columns = lb;
         const std::int32_t d = BoundedLong(a, la, b, lb, static_cast<std::int32_t>(kk), map, allocate, columns);
