@@ -206,6 +206,8 @@ struct PeqRing {
 
     template <class Map>
     void buildTo(std::int32_t b, const std::uint8_t* p, std::int32_t m, Map map) noexcept {
+        // Blocks the ring would give up again before b are never built.
+        if (b - built > mask + 1) built = b - (mask + 1);
         while (built < b) {
             ++built;
             std::uint64_t* w = words + (built & mask) * 256;
@@ -280,7 +282,28 @@ std::int32_t BandWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t*
     int off = 0;
     const std::uint64_t* lo = peq.block(0);
     const std::uint64_t* hi = peq.block(1);
+    // The band at rest: D rises by one a row either side of the last
+    // diagonal (VP below it, VN above it; the diagonal's cell of the column
+    // before is bit half - 1). While the diagonal matches, a column leaves
+    // this state as it is: every other cell's least candidate comes from its
+    // neighbour nearer the diagonal, whatever its own bytes. So a run of
+    // matching bytes along the diagonal is passed over at once.
+    const std::uint64_t restVP = ~std::uint64_t{0} << half;
+    const std::uint64_t restVN = ~restVP;
     for (std::int32_t j = lead + 1; j <= n; ++j) {
+        if (VP == restVP && VN == restVN) {
+            const std::int32_t run = CommonPrefix(t + j - 1, p + (j - 1 - df), n - j + 1, map);
+            if (run > 0) {
+                j += run;
+                if (j > n) break;
+                const std::int32_t q = j - top - 1;
+                w = q >> 6;
+                off = q & 63;
+                peq.buildTo(w + 1, p, m, map);
+                lo = peq.block(w);
+                hi = peq.block(w + 1);
+            }
+        }
         const std::uint8_t c = map(t[j - 1]);
         // (hi << 1) << (63 - off): hi's bits above the window's part of lo, none when off = 0.
         const std::uint64_t X = (lo[c] >> off) | ((hi[c] << 1) << (63 - off));
