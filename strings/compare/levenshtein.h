@@ -541,8 +541,14 @@ std::int32_t Blocks(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t
 
 // ----------------------------------------------------------- dispatcher
 
+// Whether the band for bound k spans half the pattern's blocks or more:
+// then every block of every column costs less than following the band.
+inline bool BandCoversHalf(std::int32_t k, std::int32_t df, std::int32_t m) noexcept {
+    return 2 * std::int64_t{BandBlockSpan(k, df)} >= (m + 63) / 64;
+}
+
 // min(distance, k) for m > 64, m <= n, n - m < k by the band that k allows,
-// or by every block when the band would cover the whole pattern. `columns`
+// or by every block when the band would cover half the pattern. `columns`
 // receives the number of columns computed. Returns -1 when working storage
 // is refused.
 template <class Map, class Allocate>
@@ -557,15 +563,14 @@ std::int32_t BoundedLong(const std::uint8_t* p, std::int32_t m, const std::uint8
         PeqRing peq{words, 3, -1};
         return BandWord(p, m, t, n, k, map, peq, columns);
     }
-    const std::int32_t span = BandBlockSpan(k, df);
-    if (span >= (m + 63) / 64) {
+    if (BandCoversHalf(k, df, m)) {
         const int distinct = DistinctBytes(p, m, map);
         auto* work = static_cast<std::uint64_t*>(
             allocate(BlockWorkspaceWords(m, distinct) * sizeof(std::uint64_t)));
         if (work == nullptr) return -1;
         return std::min(Blocks(p, m, t, n, map, work), k);
     }
-    const std::int32_t slots = PeqRing::SlotsFor(span);
+    const std::int32_t slots = PeqRing::SlotsFor(BandBlockSpan(k, df));
     auto* work = static_cast<std::uint64_t*>(allocate(BandBlocksWords(slots) * sizeof(std::uint64_t)));
     if (work == nullptr) return -1;
     return BandBlocks(p, m, t, n, k, map, slots, work, columns);
@@ -604,11 +609,12 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // distance lies below kk; otherwise the distance is at least kk, and the
     // column where D on the last diagonal reached kk tells its pace: the
     // next bound is twice kk, or a quarter above what that pace gives for
-    // the whole text when that is more.
+    // the whole text when that is more. A band that would cover half the
+    // table gives way to the whole table under the cutoff itself.
     // The first band fits one word when the lengths differ by less than 64.
     const std::int32_t df = lb - la;
     std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
-    while (kk < cutoff && kk < lb) {
+    while (kk < cutoff && kk < lb && !BandCoversHalf(static_cast<std::int32_t>(kk), df, la)) {
         std::int32_t columns = lb;
         const std::int32_t d = BoundedLong(a, la, b, lb, static_cast<std::int32_t>(kk), map, allocate, columns);
         if (d != kk) return d;  // below kk, or -1
