@@ -609,12 +609,16 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // distance lies below kk; otherwise the distance is at least kk, and the
     // column where D on the last diagonal reached kk tells its pace: the
     // next bound is twice kk, or a quarter above what that pace gives for
-    // the whole text when that is more. A band that would cover half the
-    // table gives way to the whole table under the cutoff itself.
+    // the whole text when that is more. A band of blocks that would cover
+    // half the table gives way to the whole table under the cutoff itself.
     // The first band fits one word when the lengths differ by less than 64.
     const std::int32_t df = lb - la;
     std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
-    while (kk < cutoff && kk < lb && !BandCoversHalf(static_cast<std::int32_t>(kk), df, la)) {
+    auto worthBanding = [df, la](std::int64_t k) noexcept {
+        const auto bound = static_cast<std::int32_t>(k);
+        return BandFitsWord(bound, df) || !BandCoversHalf(bound, df, la);
+    };
+    while (kk < cutoff && kk < lb && worthBanding(kk)) {
         std::int32_t columns = lb;
         const std::int32_t d = BoundedLong(a, la, b, lb, static_cast<std::int32_t>(kk), map, allocate, columns);
         if (d != kk) return d;  // below kk, or -1
