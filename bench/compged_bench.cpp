@@ -113,9 +113,9 @@ private:
 
 Caller& caller(int table) {
     static Caller defaults({});
-    static Caller issue({Value::text("INSERT"), Value::num(2), Value::text("DELETE"), Value::num(2),
+    static Caller linear({Value::text("INSERT"), Value::num(2), Value::text("DELETE"), Value::num(2),
                          Value::text("REPLACE"), Value::num(3), Value::text("SWAP"), Value::num(2)});
-    return table == 0 ? defaults : issue;
+    return table == 0 ? defaults : linear;
 }
 
 // ------------------------------------------------------------ the inputs
@@ -304,7 +304,7 @@ void BM_TableKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_TableKernel)->ArgsProduct({{0, 1, 2, 3, 4}, {64, 1024}})->Unit(benchmark::kMicrosecond);
 
-// The cases: names, the rows of the cutoff issue, cost per cell of long
+// The cases: names, long random pairs with a small cutoff, cost per cell of long
 // near pairs without a cutoff, and length scaling at fixed cutoffs.
 template <class Register>
 void Cases(Register addOnce) {

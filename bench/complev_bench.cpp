@@ -180,8 +180,9 @@ void BM_Wfa(benchmark::State& state) {
 }
 #endif
 
-// The cases: the rows of the cutoff issue, names, long texts without a
-// cutoff, and length scaling from 64 B to 64 KB at a fixed cutoff.
+// The cases: names, bounded pairs that peers answer under the same bound,
+// long texts without a cutoff, and length scaling from 64 B to 64 KB at
+// fixed cutoffs.
 template <class Register>
 void Cases(Register addOnce, bool textbook) {
     std::vector<std::vector<std::int64_t>> seen;
@@ -191,7 +192,7 @@ void Cases(Register addOnce, bool textbook) {
         addOnce(args);
     };
     add({Names, 0, 0});
-    // Cutoff rows.
+    // Bounded pairs.
     add({Random, 4096, 512});
     add({Random, 65536, 8192});
     add({Similar, 1024, 20});

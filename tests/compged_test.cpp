@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#define LIX_TEST_XINUSE 1
+#endif
+
 #include "strings/compare/compged_table.h"
 #include "tests/cost_session.h"
 #include "tests/reference/compged.h"
@@ -498,5 +503,56 @@ TEST(CompgedKernels, NarrowCellsOnlyWhereExact) {
     EXPECT_TRUE(ged::NarrowExact(c, ged::PunctuationClass, 10, 10));  // BLANK not offered
     EXPECT_FALSE(ged::NarrowExact(c, ged::BlankClass, 10, 10));
 }
+
+#if defined(LIX_TEST_XINUSE)
+// The upper halves of the vector registers the processor reports in use
+// (XGETBV with ECX = 1: bit 2 the upper halves of YMM0-15, bit 6 the upper
+// halves of ZMM0-15), or -1 when it cannot tell.
+int upperHalvesInUse() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(0xD, 1, &a, &b, &c, &d) == 0 || (a & 4) == 0) return -1;
+    unsigned lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return static_cast<int>(lo & 0x44);
+}
+
+// A wide kernel hands back with the upper halves clear, whichever way the
+// row ends (after the last block of lanes or after cells one by one): code
+// compiled for SSE, the host's included, runs several times slower while
+// they are set.
+TEST(CompgedKernels, WideKernelsLeaveUpperHalvesClear) {
+    if (upperHalvesInUse() < 0) GTEST_SKIP() << "the processor does not report the registers in use";
+    std::array<std::uint8_t, 256> classes{};
+    classes[' '] = ged::BlankClass;
+    std::mt19937_64 rng(3);
+    for (const ged::Kernel k : {ged::Kernel::Avx2, ged::Kernel::Avx512}) {
+        if (!ged::KernelRuns(k)) continue;
+        for (const std::size_t n : {std::size_t{64}, std::size_t{70}, std::size_t{300}}) {
+            const std::string a = randomText(rng, n, "ab c"), b = edit(rng, a, "ab c");
+            ged::Problem p{};
+            p.a = reinterpret_cast<const std::uint8_t*>(a.data());
+            p.la = static_cast<std::int64_t>(a.size());
+            p.b = reinterpret_cast<const std::uint8_t*>(b.data());
+            p.lb = static_cast<std::int64_t>(b.size());
+            if (p.la > p.lb) {
+                std::swap(p.a, p.b);
+                std::swap(p.la, p.lb);
+            }
+            p.classes = classes.data();
+            p.c = {100, 100, 100, 200, 200, 200, 50, 10, 20, 20, 20, 10, 30, 0};
+            p.offered = ged::BlankClass;
+            p.w = p.lb;
+            p.cutoff = ged::NoCutoff;
+            p.laStar = p.la;
+            p.lbStar = p.lb;
+            const ged::TableLayout layout = ged::LayoutFor(p, k);
+            ASSERT_EQ(layout.kernel, k);
+            std::vector<std::uint8_t> storage(layout.bytes() + 64);
+            ged::RunTable(p, layout, storage.data());
+            EXPECT_EQ(upperHalvesInUse(), 0) << "kernel " << static_cast<int>(k) << " length " << n;
+        }
+    }
+}
+#endif
 
 }  // namespace

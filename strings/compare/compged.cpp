@@ -171,7 +171,7 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     p.offered = 0;
     if (c.blank != 0 && c.blank != cost::NotSet) p.offered |= BlankClass;
     if (c.punctuation != 0 && c.punctuation != cost::NotSet) p.offered |= PunctuationClass;
-    const ged::TableLayout layout = ged::LayoutFor(p, ged::BestKernel());
+    const ged::TableLayout layout = ged::LayoutFor(p);
     const std::uint64_t rowBytes = layout.bytes();
     host::Scratch scratch;
     auto* storage = static_cast<std::uint8_t*>(

@@ -213,7 +213,8 @@ struct RowConstants {
 // Cells from .. hi of a row, one after the other: C, P (row i - 1) and Q
 // (row i - 2) indexed so that column j is at j - off in all three. `left`
 // is the cell left of column `from`. Returns the least of them and `rowMin`.
-template <class Cell>
+// Append: the row is Lb*, where a step right beyond column Lb* may APPEND.
+template <class Cell, bool Append = false>
 inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t hi, std::int64_t off,
                           const Cell* P, const Cell* Q, Cell* C, Cell left, Cell rowMin,
                           const RowConstants<Cell>& r, const CellCosts<Cell>& c, const ClassCosts<Cell>& right,
@@ -233,7 +234,7 @@ inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t
         }
         if (equal && r.single) v = std::min<Cell>(v, Q[x - 1] + c.single);
         Cell step = right(bits);
-        if (r.appendRow && 1 > lbStar) step = std::min(step, c.append);
+        if (Append && 1 > lbStar) step = std::min(step, c.append);
         left = std::min<Cell>(v, left + step);
         C[x] = left;
         rowMin = std::min(rowMin, left);
@@ -258,7 +259,7 @@ inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t
         if (r.second && aj == r.bPrev && aPrev == r.bi) v = std::min<Cell>(v, Q[x - 2] + c.swap);
         aPrev = aj;
         Cell step = right(bits);
-        if (r.appendRow && j > lbStar) step = std::min(step, c.append);
+        if (Append && j > lbStar) step = std::min(step, c.append);
         left = std::min<Cell>(v, left + step);
         C[x] = left;
         rowMin = std::min(rowMin, left);
@@ -284,11 +285,17 @@ struct RowWork {
 
 // The portable row kernel. Returns the least cell, the one left of the band
 // included.
-template <class Cell>
-inline Cell PortableRow(const RowWork<Cell>& w) noexcept {
-    return CellsOneByOne(w.a, w.lo, w.hi, w.off, w.P, w.Q, w.C, w.left, w.left, *w.r, *w.c, *w.right, w.col,
-                         w.lbStar);
-}
+struct PortableRow {
+    template <class Cell>
+    Cell operator()(const RowWork<Cell>& w) const noexcept {
+        if (w.r->appendRow) {
+            return CellsOneByOne<Cell, true>(w.a, w.lo, w.hi, w.off, w.P, w.Q, w.C, w.left, w.left, *w.r, *w.c,
+                                             *w.right, w.col, w.lbStar);
+        }
+        return CellsOneByOne<Cell, false>(w.a, w.lo, w.hi, w.off, w.P, w.Q, w.C, w.left, w.left, *w.r, *w.c,
+                                          *w.right, w.col, w.lbStar);
+    }
+};
 
 // ------------------------------------------------------------- the table
 
@@ -369,7 +376,7 @@ inline std::int64_t Table(const Problem& p, const TableLayout& layout, void* sto
         const Cell left = lo == 1 ? static_cast<Cell>(P[0 - off] + downFirst(r.rowClass)) : Outside;
         C[lo - 1 - off] = left;
         const RowWork<Cell> work{a, lo, hi, off, P, Q, C, left, &r, &c, &right, col, p.lbStar};
-        std::int64_t rowMin = r.appendRow ? PortableRow(work) : rowKernel(work);
+        std::int64_t rowMin = r.appendRow ? PortableRow{}(work) : rowKernel(work);
         // TRUNCATE: column La* of a row beyond La*. That column is the last
         // of a (a was not shortened), so no later cell of this row reads it.
         if (i > p.laStar && p.laStar >= lo && p.laStar <= hi) {
@@ -401,15 +408,23 @@ std::int64_t VectorTable(const Problem& p, const TableLayout& layout, void* stor
 // The table by the kernel the layout names.
 inline std::int64_t RunTable(const Problem& p, const TableLayout& layout, void* storage) noexcept {
     if (layout.kernel != Kernel::Portable) return VectorTable(p, layout, storage);
-    if (layout.narrow) return Table<std::int32_t>(p, layout, storage, PortableRow<std::int32_t>);
-    return Table<std::int64_t>(p, layout, storage, PortableRow<std::int64_t>);
+    if (layout.narrow) return Table<std::int32_t>(p, layout, storage, PortableRow{});
+    return Table<std::int64_t>(p, layout, storage, PortableRow{});
 }
 
-// The layout for p on this processor (or with the kernel given): a vector
-// kernel when 32-bit cells are exact, else the portable one.
+// The layout for p with the kernel given: a vector kernel when 32-bit cells
+// are exact, else the portable one.
 inline TableLayout LayoutFor(const Problem& p, Kernel kernel) noexcept {
     const bool narrow = NarrowExact(p.c, p.offered, p.la, p.lb);
     return TableLayout::For(p, narrow ? kernel : Kernel::Portable, narrow);
+}
+
+// Rows shorter than this gain less from lanes than setting them up costs.
+inline constexpr std::int64_t ShortRow = 32;
+
+// The layout for p on this processor.
+inline TableLayout LayoutFor(const Problem& p) noexcept {
+    return LayoutFor(p, p.la < ShortRow ? Kernel::Portable : BestKernel());
 }
 
 }  // namespace lix::ged

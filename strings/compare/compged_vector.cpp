@@ -105,6 +105,7 @@ struct V {
         return x;
     }
     static T Last(T x) noexcept { return _mm_shuffle_epi32(x, 0xFF); }
+    static void Settle() noexcept {}
     static std::int32_t Least(T x) noexcept {
         x = Min(x, _mm_shuffle_epi32(x, 0x4E));
         x = Min(x, _mm_shuffle_epi32(x, 0xB1));
@@ -157,6 +158,9 @@ struct V {
         return x;
     }
     static T Last(T x) noexcept { return _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7)); }
+    // The upper halves cleared before scalar code runs again (the row's
+    // tail, the caller): code compiled for SSE is slow while they are set.
+    static void Settle() noexcept { _mm256_zeroupper(); }
     static std::int32_t Least(T x) noexcept {
         __m128i m = _mm_min_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
         m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
@@ -215,6 +219,7 @@ struct V {
         return x;
     }
     static T Last(T x) noexcept { return _mm512_mask_permutexvar_epi32(x, All, _mm512_set1_epi32(15), x); }
+    static void Settle() noexcept { _mm256_zeroupper(); }
     static std::int32_t Least(T x) noexcept {
         std::int32_t lanes[L];
         _mm512_storeu_si512(lanes, x);

@@ -206,6 +206,8 @@ struct PeqRing {
 
     template <class Map>
     void buildTo(std::int32_t b, const std::uint8_t* p, std::int32_t m, Map map) noexcept {
+        // Blocks the ring would give up again before b are never built.
+        if (b - built > mask + 1) built = b - (mask + 1);
         while (built < b) {
             ++built;
             std::uint64_t* w = words + (built & mask) * 256;
@@ -234,7 +236,8 @@ inline bool BandFitsWord(std::int32_t k, std::int32_t df) noexcept {
 // the window moves one row down a column and the diagonal that ends in
 // (m, n) stays at bit `half`. The cell above the window is out of reach and
 // the row entering at the bottom is taken as one more than the row above it.
-// Rows 0 and above hold no deltas, which makes row 0 step by one a column.
+// Window rows at or above row 0 hold no deltas and match nothing, which
+// makes row 0 step by one a column.
 // `peq` needs 4 slots; `columns` receives the number of columns computed.
 template <class Map>
 std::int32_t BandWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t, std::int32_t n,
@@ -279,7 +282,28 @@ std::int32_t BandWord(const std::uint8_t* p, std::int32_t m, const std::uint8_t*
     int off = 0;
     const std::uint64_t* lo = peq.block(0);
     const std::uint64_t* hi = peq.block(1);
+    // The band at rest: D rises by one a row either side of the last
+    // diagonal (VP below it, VN above it; the diagonal's cell of the column
+    // before is bit half - 1). While the diagonal matches, a column leaves
+    // this state as it is: every other cell's least candidate comes from its
+    // neighbour nearer the diagonal, whatever its own bytes. So a run of
+    // matching bytes along the diagonal is passed over at once.
+    const std::uint64_t restVP = ~std::uint64_t{0} << half;
+    const std::uint64_t restVN = ~restVP;
     for (std::int32_t j = lead + 1; j <= n; ++j) {
+        if (VP == restVP && VN == restVN) {
+            const std::int32_t run = CommonPrefix(t + j - 1, p + (j - 1 - df), n - j + 1, map);
+            if (run > 0) {
+                j += run;
+                if (j > n) break;
+                const std::int32_t q = j - top - 1;
+                w = q >> 6;
+                off = q & 63;
+                peq.buildTo(w + 1, p, m, map);
+                lo = peq.block(w);
+                hi = peq.block(w + 1);
+            }
+        }
         const std::uint8_t c = map(t[j - 1]);
         // (hi << 1) << (63 - off): hi's bits above the window's part of lo, none when off = 0.
         const std::uint64_t X = (lo[c] >> off) | ((hi[c] << 1) << (63 - off));
@@ -517,8 +541,14 @@ std::int32_t Blocks(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t
 
 // ----------------------------------------------------------- dispatcher
 
+// Whether the band for bound k spans half the pattern's blocks or more:
+// then every block of every column costs less than following the band.
+inline bool BandCoversHalf(std::int32_t k, std::int32_t df, std::int32_t m) noexcept {
+    return 2 * std::int64_t{BandBlockSpan(k, df)} >= (m + 63) / 64;
+}
+
 // min(distance, k) for m > 64, m <= n, n - m < k by the band that k allows,
-// or by every block when the band would cover the whole pattern. `columns`
+// or by every block when the band would cover half the pattern. `columns`
 // receives the number of columns computed. Returns -1 when working storage
 // is refused.
 template <class Map, class Allocate>
@@ -533,15 +563,14 @@ std::int32_t BoundedLong(const std::uint8_t* p, std::int32_t m, const std::uint8
         PeqRing peq{words, 3, -1};
         return BandWord(p, m, t, n, k, map, peq, columns);
     }
-    const std::int32_t span = BandBlockSpan(k, df);
-    if (span >= (m + 63) / 64) {
+    if (BandCoversHalf(k, df, m)) {
         const int distinct = DistinctBytes(p, m, map);
         auto* work = static_cast<std::uint64_t*>(
             allocate(BlockWorkspaceWords(m, distinct) * sizeof(std::uint64_t)));
         if (work == nullptr) return -1;
         return std::min(Blocks(p, m, t, n, map, work), k);
     }
-    const std::int32_t slots = PeqRing::SlotsFor(span);
+    const std::int32_t slots = PeqRing::SlotsFor(BandBlockSpan(k, df));
     auto* work = static_cast<std::uint64_t*>(allocate(BandBlocksWords(slots) * sizeof(std::uint64_t)));
     if (work == nullptr) return -1;
     return BandBlocks(p, m, t, n, k, map, slots, work, columns);
@@ -580,10 +609,16 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // distance lies below kk; otherwise the distance is at least kk, and the
     // column where D on the last diagonal reached kk tells its pace: the
     // next bound is twice kk, or a quarter above what that pace gives for
-    // the whole text when that is more.
+    // the whole text when that is more. A band of blocks that would cover
+    // half the table gives way to the whole table under the cutoff itself.
+    // The first band fits one word when the lengths differ by less than 64.
     const std::int32_t df = lb - la;
-    std::int64_t kk = std::max(64, 2 * df + 64);
-    while (kk < cutoff && kk < lb) {
+    std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
+    auto worthBanding = [df, la](std::int64_t k) noexcept {
+        const auto bound = static_cast<std::int32_t>(k);
+        return BandFitsWord(bound, df) || !BandCoversHalf(bound, df, la);
+    };
+    while (kk < cutoff && kk < lb && worthBanding(kk)) {
         std::int32_t columns = lb;
         const std::int32_t d = BoundedLong(a, la, b, lb, static_cast<std::int32_t>(kk), map, allocate, columns);
         if (d != kk) return d;  // below kk, or -1
