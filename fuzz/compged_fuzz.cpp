@@ -25,9 +25,7 @@ std::int64_t cost(FuzzedDataProvider& in) {
 std::string text(FuzzedDataProvider& in) {
     static const char* const alphabets[] = {"ab", "abc ", "aAbB .,-", "xyzXYZ''..  ", "abcdefghij"};
     const std::string alphabet = alphabets[in.ConsumeIntegralInRange<std::size_t>(0, std::size(alphabets) - 1)];
-    std::string s = in.ConsumeRandomLengthString(120);
-    for (char& c : s) c = alphabet[static_cast<unsigned char>(c) % alphabet.size()];
-    return s;
+    return fuzz::over(alphabet, in.ConsumeRandomLengthString(120));
 }
 
 }  // namespace

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string over(const std::string& alphabet, std::string s) {
-    for (char& c : s) c = alphabet[static_cast<unsigned char>(c) % alphabet.size()];
-    return s;
-}
-
 std::string repeated(std::string unit, std::size_t times) {
     std::string s;
     for (std::size_t i = 0; i < times; ++i) s += unit;
@@ -29,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string alphabet = alphabets[in.ConsumeIntegralInRange<std::size_t>(0, std::size(alphabets) - 1)];
     std::string text, needle;
     if (in.ConsumeBool()) {
-        const std::string unit = over(alphabet, in.ConsumeRandomLengthString(5)) + "a";
+        const std::string unit = fuzz::over(alphabet, in.ConsumeRandomLengthString(5)) + "a";
         text = repeated(unit, in.ConsumeIntegralInRange<std::size_t>(0, 3000 / unit.size()));
         needle = repeated(unit, in.ConsumeIntegralInRange<std::size_t>(0, 200 / unit.size())) +
-                 over(alphabet, in.ConsumeRandomLengthString(3));
+                 fuzz::over(alphabet, in.ConsumeRandomLengthString(3));
         if (in.ConsumeBool()) text += needle;
     } else {
-        text = over(alphabet, in.ConsumeRandomLengthString(3000));
-        needle = over(alphabet, in.ConsumeRandomLengthString(64));
+        text = fuzz::over(alphabet, in.ConsumeRandomLengthString(3000));
+        needle = fuzz::over(alphabet, in.ConsumeRandomLengthString(64));
     }
     const bool ignoreCase = in.ConsumeBool();
     const bool withStart = in.ConsumeBool();

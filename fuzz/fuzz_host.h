@@ -98,6 +98,12 @@ inline void trace(const char* name, const std::vector<hostsim::Value>& args, con
     std::fprintf(stderr, "%s) %s\n", line.c_str(), how.c_str());
 }
 
+// The bytes of s mapped onto a small alphabet, so that texts share much.
+inline std::string over(const std::string& alphabet, std::string s) {
+    for (char& c : s) c = alphabet[static_cast<unsigned char>(c) % alphabet.size()];
+    return s;
+}
+
 // Numbers that reach the edges of every numeric argument's rule.
 inline const double EdgeNumbers[] = {
     0.0, -0.0, 1.0, 2.0, 3.0, -1.0, 0.5, 1.5, 2.5, 31.0, 32.0, 33.0, 63.0, 64.0, 65.0, 255.0, 256.0,

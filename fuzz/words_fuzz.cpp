@@ -8,27 +8,18 @@
 
 #include "fuzz/fuzz_host.h"
 
-namespace {
-
-std::string over(const std::string& alphabet, std::string s) {
-    for (char& c : s) c = alphabet[static_cast<unsigned char>(c) % alphabet.size()];
-    return s;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     hostsim::Host& host = fuzz::hostFor(hostsim::Encoding::Latin1);
     static const char* const alphabets[] = {"ab ", "ab ,", "abc,; ", "a b\xE9\xFF,", "a"};
     const std::string alphabet = alphabets[in.ConsumeIntegralInRange<std::size_t>(0, std::size(alphabets) - 1)];
-    std::string list = over(alphabet, in.ConsumeRandomLengthString(4));
+    std::string list = fuzz::over(alphabet, in.ConsumeRandomLengthString(4));
     if (list.empty()) list = " ";
     std::array<bool, 256> delimiter{};
     for (unsigned char c : list) delimiter[c] = true;
-    const std::string text = over(alphabet, in.ConsumeRandomLengthString(3000));
+    const std::string text = fuzz::over(alphabet, in.ConsumeRandomLengthString(3000));
     std::string word;
-    for (unsigned char c : over(alphabet, in.ConsumeRandomLengthString(12)))
+    for (unsigned char c : fuzz::over(alphabet, in.ConsumeRandomLengthString(12)))
         if (!delimiter[c]) word.push_back(static_cast<char>(c));
 
     // COUNTW
