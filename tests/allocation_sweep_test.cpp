@@ -71,20 +71,20 @@ void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 // Entries whose room is maxLength grow the result only when the host has not
 // already made that room.
 ResultSpec growing() {
-    ResultSpec spec;
-    spec.prepareWholeRoom = false;
-    return spec;
+    ResultSpec result;
+    result.prepareWholeRoom = false;
+    return result;
 }
 ResultSpec growingTo(std::int64_t maxLength) {
-    ResultSpec spec = growing();
-    spec.maxLength = maxLength;
-    return spec;
+    ResultSpec result = growing();
+    result.maxLength = maxLength;
+    return result;
 }
 // A growable result that already holds a block of `allocated` bytes.
 ResultSpec withBlock(std::int64_t allocated) {
-    ResultSpec spec;
-    spec.initialAllocated = allocated;
-    return spec;
+    ResultSpec result;
+    result.initialAllocated = allocated;
+    return result;
 }
 
 const std::string LongA = repeat("kitten", 17);      // 102 bytes
