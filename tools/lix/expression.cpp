@@ -132,7 +132,9 @@ private:
             const auto b = static_cast<unsigned char>(clean[k + 1]);
             if (!std::isxdigit(a) || !std::isxdigit(b))
                 return fail(error, "not a hexadecimal digit in '" + digits + "'x");
-            const auto value = [](unsigned char d) { return std::isdigit(d) ? d - '0' : std::toupper(d) - 'A' + 10; };
+            const auto value = [](unsigned char d) {
+                return std::isdigit(d) ? d - '0' : std::toupper(d) - 'A' + 10;
+            };
             bytes.push_back(static_cast<char>(value(a) * 16 + value(b)));
         }
         return hostsim::Value::text(bytes);
