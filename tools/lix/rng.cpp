@@ -158,55 +158,41 @@ bool takesSeed(const GeneratorMethod* m) {
 }  // namespace
 
 void addRngOptions(CLI::App& rng, RngRequest& r) {
-    auto unsignedOption = [&rng](const std::string& name, auto setter, const std::string& help) {
-        return rng
-            .add_option_function<std::string>(
-                name,
-                [name, setter](const std::string& v) {
-                    const std::optional<std::uint64_t> n = parseUnsigned(v);
-                    if (!n) badValue(name, "takes an integer from 0 to 18446744073709551615 (or 0x...), not " + v);
-                    setter(*n);
-                },
-                help)
-            ->type_name("N");
+    // Integers up to 2^64 - 1, decimal or 0x hexadecimal; no negative ones.
+    auto integer = [&rng](const std::string& name, auto& target, const std::string& help) {
+        auto take = [name, &target](const std::string& v) {
+            const std::optional<std::uint64_t> n = parseUnsigned(v);
+            if (!n) badValue(name, "takes an integer from 0 to 18446744073709551615 (or 0x...), not " + v);
+            target = *n;
+        };
+        rng.add_option_function<std::string>(name, take, help)->type_name("N");
     };
-    auto numberOption = [&rng](const std::string& name, double& target, const std::string& help) {
-        return rng
-            .add_option_function<std::string>(
-                name,
-                [name, &target](const std::string& v) {
-                    const std::optional<double> x = parseDouble(v);
-                    if (!x) badValue(name, "takes a number, not " + v);
-                    target = *x;
-                },
-                help)
-            ->type_name("X");
+    auto number = [&rng](const std::string& name, double& target, const std::string& help) {
+        auto take = [name, &target](const std::string& v) {
+            const std::optional<double> x = parseDouble(v);
+            if (!x) badValue(name, "takes a number, not " + v);
+            target = *x;
+        };
+        rng.add_option_function<std::string>(name, take, help)->type_name("X");
+    };
+    auto operation = [&r](const std::string& v) {
+        const std::vector<std::string> names = operationNames();
+        if (std::find(names.begin(), names.end(), v) == names.end())
+            badValue("--op", "no operation " + v + didYouMean(v, names));
+        r.op = v;
     };
     rng.add_option("METHOD", r.method, "a method name or alias (lix rng --list shows them)");
     rng.add_flag("--list", r.list, "list the methods with their aliases, widths and descriptions");
-    unsignedOption(
-        "--seed", [&r](std::uint64_t n) { r.seed = n; },
-        "the seed; 0 or none draws one (shown on standard error)");
-    unsignedOption(
-        "--key", [&r](std::uint64_t n) { r.key = n; }, "the key, for methods that take one");
-    unsignedOption(
-        "--stream", [&r](std::uint64_t n) { r.stream = n; }, "the stream number");
-    numberOption("--seed-value", r.seedValue, "the seed as a host number, in place of --seed");
-    numberOption("--key-value", r.keyValue, "the key as a host number, checked against the method's range");
+    integer("--seed", r.seed, "the seed; 0 or none draws one (shown on standard error)");
+    integer("--key", r.key, "the key, for methods that take one");
+    integer("--stream", r.stream, "the stream number");
+    number("--seed-value", r.seedValue, "the seed as a host number, in place of --seed");
+    number("--key-value", r.keyValue, "the key as a host number, checked against the method's range");
     rng.add_option_function<std::string>(
-           "--op",
-           [&r](const std::string& v) {
-               const std::vector<std::string> names = operationNames();
-               if (std::find(names.begin(), names.end(), v) == names.end())
-                   badValue("--op", "no operation " + v + didYouMean(v, names));
-               r.op = v;
-           },
-           "generator (the default), next32, next64, uniform53Open, uniformFull, ...")
+           "--op", operation, "generator (the default), next32, next64, uniform53Open, uniformFull, ...")
         ->type_name("OP");
-    unsignedOption(
-        "--skip", [&r](std::uint64_t n) { r.skip = n; }, "draws thrown away first");
-    unsignedOption(
-        "--count", [&r](std::uint64_t n) { r.count = n; }, "draws printed (default 1; with --raw, endless)");
+    integer("--skip", r.skip, "draws thrown away first");
+    integer("--count", r.count, "draws printed (default 1; with --raw, endless)");
     rng.add_flag("--raw", r.raw, "native outputs as little-endian binary, for test batteries");
 }
 
