@@ -253,7 +253,7 @@ std::string humanLines(const Outcome& o, const Charsets& cs) {
 // The expressions of the command line and the -f files, as (where, text).
 bool collect(const Options& options, std::vector<std::pair<std::string, std::string>>& lines, std::string& error) {
     for (std::size_t i = 0; i < options.expressions.size(); ++i)
-        lines.emplace_back("expression " + std::to_string(i + 1), options.expressions[i]);
+        lines.emplace_back("expression " + formatUnsigned(i + 1), options.expressions[i]);
     for (const std::string& file : options.files) {
         std::ifstream stream;
         std::istream* in = &std::cin;
@@ -270,7 +270,7 @@ bool collect(const Options& options, std::vector<std::pair<std::string, std::str
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#') continue;
-            lines.emplace_back((file == "-" ? "stdin" : file) + ":" + std::to_string(number), line);
+            lines.emplace_back((file == "-" ? "stdin" : file) + ":" + formatSigned(number), line);
         }
     }
     if (lines.empty()) {

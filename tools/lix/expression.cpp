@@ -57,7 +57,7 @@ public:
                     ++i_;
                     break;
                 }
-                return fail(error, "expected ',' or ')' after argument " + std::to_string(e.args.size()));
+                return fail(error, "expected ',' or ')' after argument " + formatUnsigned(e.args.size()));
             }
         }
         e.text = std::string(s_.substr(callStart, i_ - callStart));
@@ -72,7 +72,7 @@ private:
         while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
     }
     std::nullopt_t fail(std::string& error, std::string what) {
-        error = std::move(what) + " (at column " + std::to_string(i_ + 1) + ")";
+        error = std::move(what) + " (at column " + formatUnsigned(i_ + 1) + ")";
         return std::nullopt;
     }
 
