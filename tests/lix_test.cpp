@@ -23,8 +23,7 @@ struct LixRun {
 // standard output, and then `redirect` (e.g. ">/dev/full") applies to
 // standard output alone. On POSIX systems the terminal's character set is
 // fixed by LC_ALL: UTF-8 unless `locale` says otherwise.
-LixRun lix(const std::string& arguments, const std::string& redirect = "",
-           const std::string& locale = "C.UTF-8") {
+LixRun lix(const std::string& arguments, const std::string& redirect = "", const std::string& locale = "C.UTF-8") {
     std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments + " 2>&1 " + redirect;
 #if defined(_WIN32)
     static_cast<void>(locale);
@@ -201,15 +200,17 @@ TEST(LixCommand, Utf8Session) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(") = 3"), std::string::npos) << run.output;
 
-    EXPECT_EQ(lix("eval --encoding utf-8 \"CAT('h\xC3\xA9llo', '\xD0\xB6')\" \"CAT('C3'x, 'a')\" \"CAT('0A'x)\"").output,
-              "CAT('h\xC3\xA9llo', '\xD0\xB6') = 'h\xC3\xA9llo\xD0\xB6'\n"
-              "CAT('C3'x, 'a') = 'C361'x\n"
-              "CAT('0A'x) = '0A'x\n");
+    EXPECT_EQ(
+        lix("eval --encoding utf-8 \"CAT('h\xC3\xA9llo', '\xD0\xB6')\" \"CAT('C3'x, 'a')\" \"CAT('0A'x)\"").output,
+        "CAT('h\xC3\xA9llo', '\xD0\xB6') = 'h\xC3\xA9llo\xD0\xB6'\n"
+        "CAT('C3'x, 'a') = 'C361'x\n"
+        "CAT('0A'x) = '0A'x\n");
     EXPECT_EQ(lix("eval --json --encoding utf-8 \"CAT('\xD0\xB6', 'it''s')\" \"CAT('C3'x, 'a')\"").output,
               "{\"call\":\"CAT('\xD0\xB6', 'it''s')\",\"status\":0,\"status_name\":\"ok\","
               "\"result\":\"\xD0\xB6it's\",\"marks\":[],\"messages\":[]}\n"
               "{\"call\":\"CAT('C3'x, 'a')\",\"status\":0,\"status_name\":\"ok\","
-              "\"result\":\"\xEF\xBF\xBD" "a\",\"result_hex\":\"C361\",\"marks\":[],\"messages\":[]}\n");
+              "\"result\":\"\xEF\xBF\xBD"
+              "a\",\"result_hex\":\"C361\",\"marks\":[],\"messages\":[]}\n");
 #else
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("UTF-8 not supported"), std::string::npos) << run.output;
@@ -230,7 +231,9 @@ TEST(LixCommand, Latin1SessionConvertsForTheTerminal) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.output.find("is not a Latin-1 character; use --encoding utf-8"), std::string::npos)
         << refused.output;
-    EXPECT_EQ(lix("eval \"CAT('E9'x, 'a')\"", "", "de_DE.ISO-8859-1").output, "CAT('E9'x, 'a') = '\xE9" "a'\n");
+    EXPECT_EQ(lix("eval \"CAT('E9'x, 'a')\"", "", "de_DE.ISO-8859-1").output,
+              "CAT('E9'x, 'a') = '\xE9"
+              "a'\n");
 }
 #endif
 
@@ -238,7 +241,7 @@ TEST(LixCommand, Latin1SessionConvertsForTheTerminal) {
 TEST(LixCommand, LongInputsAreNotEchoedInFull) {
     const std::string text(300, 'a');
     const LixRun run = lix("eval \"COMPLEV('" + text + "', 'b')\"");
-    EXPECT_EQ(run.output, "COMPLEV('aaaaaaaaaaaaaaaaaaaa...'[300 bytes], 'b') = 300\n");
+    EXPECT_EQ(run.output, "COMPLEV('aaaaaaaaaaaaaaaaaaaa'...[300 bytes], 'b') = 300\n");
     const LixRun json = lix("eval --json \"COMPLEV('" + text + "', 'b')\"");
     EXPECT_NE(json.output.find("\"call\":\"COMPLEV('" + text + "', 'b')\""), std::string::npos) << json.output;
 }

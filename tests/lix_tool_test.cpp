@@ -148,9 +148,9 @@ TEST(LixText, Utf8AndLatin1) {
         const char* bytes;
         std::size_t length;  // of the sequence at the start, 0 when ill-formed
     } sequences[] = {
-        {"a", 1},         {"\xC3\xA9", 2}, {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
-        {"\xC0\xAF", 0},  {"\xE0\x80\xAF", 0}, {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0},
-        {"\xC3", 0},      {"\x80", 0},     {"\xC3(", 0},
+        {"a", 1},        {"\xC3\xA9", 2},     {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
+        {"\xC0\xAF", 0}, {"\xE0\x80\xAF", 0}, {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0},
+        {"\xC3", 0},     {"\x80", 0},         {"\xC3(", 0},
     };
     for (const auto& s : sequences) EXPECT_EQ(utf8Sequence(s.bytes, 0, c), s.length) << s.bytes;
 
@@ -168,8 +168,14 @@ TEST(LixText, Utf8AndLatin1) {
     EXPECT_EQ(displayText("\xD0\xB6", Charset::Utf8, Charset::Latin1), "'D0B6'x");
     EXPECT_EQ(displayText("\xC3\xA9", Charset::Utf8, Charset::Latin1), "'\xE9'");
     EXPECT_EQ(displayText("a\tb", Charset::Utf8, Charset::Utf8), "'610962'x");
-    EXPECT_EQ(prefixChars("\xC3\xA9\xC3\xA9" "abc", 2, true), "\xC3\xA9\xC3\xA9");
-    EXPECT_EQ(prefixChars("\xC3\xA9\xC3\xA9" "abc", 2, false), "\xC3\xA9");
+    EXPECT_EQ(prefixChars("\xC3\xA9\xC3\xA9"
+                          "abc",
+                          2, true),
+              "\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(prefixChars("\xC3\xA9\xC3\xA9"
+                          "abc",
+                          2, false),
+              "\xC3\xA9");
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ struct RngRequest {
     std::uint64_t stream = 0;
     double seedValue = 0;
     double keyValue = 0;
-    std::string op = "generator";          // the stream's generator entry, or a method operation
+    std::string op = "generator";  // the stream's generator entry, or a method operation
     std::uint64_t skip = 0;
-    std::optional<std::uint64_t> count;    // unset: 1, or endless with --raw
+    std::optional<std::uint64_t> count;  // unset: 1, or endless with --raw
     bool raw = false;
 };
 

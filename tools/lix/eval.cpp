@@ -1,6 +1,5 @@
 // lix eval: each expression one call, all in one host session.
 #include <bit>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -17,12 +16,12 @@ namespace {
 
 const char* statusName(std::uint32_t status) {
     switch (status) {
-    case lix::StatusOk: return "ok";
-    case lix::StatusInvalidArgument: return "invalid_argument";
-    case lix::StatusMissingResult: return "missing_result";
-    case lix::StatusNoMemory: return "no_memory";
-    case lix::StatusNoSessionContext: return "no_session_context";
-    default: return "unknown";
+        case lix::StatusOk: return "ok";
+        case lix::StatusInvalidArgument: return "invalid_argument";
+        case lix::StatusMissingResult: return "missing_result";
+        case lix::StatusNoMemory: return "no_memory";
+        case lix::StatusNoSessionContext: return "no_session_context";
+        default: return "unknown";
     }
 }
 
@@ -57,9 +56,7 @@ void jsonText(JsonWriter& json, std::string_view text, Charset charset) {
         json.utf8(text);
 }
 
-bool needsHex(std::string_view text, Charset charset) {
-    return charset == Charset::Utf8 && !wellFormedUtf8(text);
-}
+bool needsHex(std::string_view text, Charset charset) { return charset == Charset::Utf8 && !wellFormedUtf8(text); }
 
 void writeValue(JsonWriter& json, const hostsim::Value& v, Charset session) {
     if (v.kind == hostsim::Value::Kind::Text)
@@ -74,18 +71,10 @@ void writeMessage(JsonWriter& json, const hostsim::IssuedMessage& m, const Chars
     using Kind = hostsim::IssuedMessage::Kind;
     json.beginObject();
     switch (m.kind) {
-    case Kind::Catalog:
-        json.key("catalog").integer(m.catalog).key("number").integer(m.number);
-        break;
-    case Kind::Coded:
-        json.key("code").utf8(hexCode(m.number)).key("severity").integer(m.severity);
-        break;
-    case Kind::Diagnostic:
-        json.key("kind").utf8("diagnostic").key("severity").integer(m.severity);
-        break;
-    case Kind::Line:
-        json.key("kind").utf8("line").key("level").integer(m.severity);
-        break;
+        case Kind::Catalog: json.key("catalog").integer(m.catalog).key("number").integer(m.number); break;
+        case Kind::Coded: json.key("code").utf8(hexCode(m.number)).key("severity").integer(m.severity); break;
+        case Kind::Diagnostic: json.key("kind").utf8("diagnostic").key("severity").integer(m.severity); break;
+        case Kind::Line: json.key("kind").utf8("line").key("level").integer(m.severity); break;
     }
     const Charset charset = messageCharset(m, cs);
     json.key("inserts").beginArray();
@@ -180,35 +169,37 @@ std::string jsonLine(const Outcome& o, const Charsets& cs) {
 
 // Calls longer than this are echoed with their long texts cut short.
 constexpr std::size_t EchoLimit = 100;
-constexpr std::size_t EchoTextLimit = 24;
+constexpr std::size_t EchoTextLimit = 24;  // a longer text is shown by its first EchoTextHead characters
+constexpr std::size_t EchoTextHead = 20;
 
 std::string showNumber(double x) { return isMissing(x) ? "." : formatDouble(x); }
 
 std::string showValue(const hostsim::Value& v, const Charsets& cs) {
     switch (v.kind) {
-    case hostsim::Value::Kind::Text: return displayText(v.bytes, cs.session, cs.terminal);
-    case hostsim::Value::Kind::Number: return showNumber(v.number);
-    case hostsim::Value::Kind::Absent: break;
+        case hostsim::Value::Kind::Text: return displayText(v.bytes, cs.session, cs.terminal);
+        case hostsim::Value::Kind::Number: return showNumber(v.number);
+        case hostsim::Value::Kind::Absent: break;
     }
     return "(absent)";
+}
+
+bool longerThan(std::string_view text, std::size_t characters, Charset charset) {
+    return prefixChars(text, characters, charset == Charset::Utf8).size() < text.size();
 }
 
 // The call as typed, or, when that is long, its name and arguments with
 // every long text shown by its first characters and its length.
 std::string echo(const Expression& e, const Charsets& cs) {
     std::string out = e.site.empty() ? "" : "@" + e.site + " ";
-    const bool utf8 = cs.terminal == Charset::Utf8;
-    if (prefixChars(e.text, EchoLimit + 1, utf8).size() == e.text.size()) return out + e.text;
+    if (!longerThan(e.text, EchoLimit, cs.terminal)) return out + e.text;
     out += e.name + "(";
     for (std::size_t i = 0; i < e.args.size(); ++i) {
         const hostsim::Value& v = e.args[i];
         if (i > 0) out += ", ";
-        const bool sessionUtf8 = cs.session == Charset::Utf8;
-        if (v.kind == hostsim::Value::Kind::Text && prefixChars(v.bytes, EchoTextLimit + 1, sessionUtf8).size() < v.bytes.size()) {
-            const std::string_view head = prefixChars(v.bytes, EchoTextLimit - 4, sessionUtf8);
-            std::string shown = displayText(head, cs.session, cs.terminal);
-            shown.insert(shown.size() - (shown.back() == 'x' ? 2 : 1), "...");
-            out += shown + "[" + formatUnsigned(v.bytes.size()) + " bytes]";
+        if (v.kind == hostsim::Value::Kind::Text && longerThan(v.bytes, EchoTextLimit, cs.session)) {
+            const std::string_view head = prefixChars(v.bytes, EchoTextHead, cs.session == Charset::Utf8);
+            out +=
+                displayText(head, cs.session, cs.terminal) + "...[" + formatUnsigned(v.bytes.size()) + " bytes]";
         } else {
             out += showValue(v, cs);
         }
@@ -244,18 +235,14 @@ std::string humanLines(const Outcome& o, const Charsets& cs) {
     using Kind = hostsim::IssuedMessage::Kind;
     for (const hostsim::IssuedMessage& m : r.messages) {
         switch (m.kind) {
-        case Kind::Catalog:
-            out += "  message " + formatSigned(m.catalog) + "-" + formatSigned(m.number) + ": ";
-            break;
-        case Kind::Coded:
-            out += "  message " + hexCode(m.number) + " (severity " + formatSigned(m.severity) + "): ";
-            break;
-        case Kind::Diagnostic:
-            out += "  diagnostic (class " + formatSigned(m.severity) + "): ";
-            break;
-        case Kind::Line:
-            out += "  line (level " + formatSigned(m.severity) + "): ";
-            break;
+            case Kind::Catalog:
+                out += "  message " + formatSigned(m.catalog) + "-" + formatSigned(m.number) + ": ";
+                break;
+            case Kind::Coded:
+                out += "  message " + hexCode(m.number) + " (severity " + formatSigned(m.severity) + "): ";
+                break;
+            case Kind::Diagnostic: out += "  diagnostic (class " + formatSigned(m.severity) + "): "; break;
+            case Kind::Line: out += "  line (level " + formatSigned(m.severity) + "): "; break;
         }
         out += forTerminal(m.text, messageCharset(m, cs), cs.terminal) + "\n";
     }
@@ -264,10 +251,9 @@ std::string humanLines(const Outcome& o, const Charsets& cs) {
 }
 
 // The expressions of the command line and the -f files, as (where, text).
-bool collect(const Options& options, std::vector<std::pair<std::string, std::string>>& lines,
-             std::string& error) {
+bool collect(const Options& options, std::vector<std::pair<std::string, std::string>>& lines, std::string& error) {
     for (std::size_t i = 0; i < options.expressions.size(); ++i)
-        lines.emplace_back("expression " + std::to_string(i + 1), options.expressions[i]);
+        lines.emplace_back("expression " + formatUnsigned(i + 1), options.expressions[i]);
     for (const std::string& file : options.files) {
         std::ifstream stream;
         std::istream* in = &std::cin;
@@ -284,7 +270,7 @@ bool collect(const Options& options, std::vector<std::pair<std::string, std::str
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#') continue;
-            lines.emplace_back((file == "-" ? "stdin" : file) + ":" + std::to_string(number), line);
+            lines.emplace_back((file == "-" ? "stdin" : file) + ":" + formatSigned(number), line);
         }
     }
     if (lines.empty()) {

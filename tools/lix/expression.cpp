@@ -57,7 +57,7 @@ public:
                     ++i_;
                     break;
                 }
-                return fail(error, "expected ',' or ')' after argument " + std::to_string(e.args.size()));
+                return fail(error, "expected ',' or ')' after argument " + formatUnsigned(e.args.size()));
             }
         }
         e.text = std::string(s_.substr(callStart, i_ - callStart));
@@ -72,7 +72,7 @@ private:
         while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
     }
     std::nullopt_t fail(std::string& error, std::string what) {
-        error = std::move(what) + " (at column " + std::to_string(i_ + 1) + ")";
+        error = std::move(what) + " (at column " + formatUnsigned(i_ + 1) + ")";
         return std::nullopt;
     }
 
@@ -132,7 +132,9 @@ private:
             const auto b = static_cast<unsigned char>(clean[k + 1]);
             if (!std::isxdigit(a) || !std::isxdigit(b))
                 return fail(error, "not a hexadecimal digit in '" + digits + "'x");
-            const auto value = [](unsigned char d) { return std::isdigit(d) ? d - '0' : std::toupper(d) - 'A' + 10; };
+            const auto value = [](unsigned char d) {
+                return std::isdigit(d) ? d - '0' : std::toupper(d) - 'A' + 10;
+            };
             bytes.push_back(static_cast<char>(value(a) * 16 + value(b)));
         }
         return hostsim::Value::text(bytes);

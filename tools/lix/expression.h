@@ -12,11 +12,11 @@
 namespace lixtool {
 
 struct Expression {
-    std::string site;                    // "@NAME " prefix, empty when none
-    std::string name;                    // the function name as written
-    int slot = 0;                        // its FunctionTable slot
+    std::string site;  // "@NAME " prefix, empty when none
+    std::string name;  // the function name as written
+    int slot = 0;      // its FunctionTable slot
     std::vector<hostsim::Value> args;
-    std::string text;                    // the call as written, without the site prefix
+    std::string text;  // the call as written, without the site prefix
 };
 
 // Turns a quoted text as typed into the bytes the session reads; nullopt

@@ -74,8 +74,7 @@ int runHelp(const std::string& topic, const Options& options, const CLI::App& li
     for (const ReferenceEntry& e : entries) names.push_back(e.name);
     for (std::string_view alias : methodNames()) names.emplace_back(alias);
     for (const char* command : {"eval", "info", "rng", "help", "methods"}) names.emplace_back(command);
-    complain("no entry " + topic + " in the reference" + didYouMean(topic, names) +
-             " (lix help lists them)");
+    complain("no entry " + topic + " in the reference" + didYouMean(topic, names) + " (lix help lists them)");
     return ExitUsage;
 }
 

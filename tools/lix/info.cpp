@@ -1,13 +1,12 @@
 // lix info: the image records, the version block and the FunctionTable.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "commands.h"
 #include "json.h"
-#include "numbers.h"
 #include "module/entries.h"
 #include "module/image_records.h"
+#include "numbers.h"
 
 namespace lixtool {
 namespace {
@@ -49,6 +48,7 @@ int runInfo(const Options& options) {
     module.qkvercn1(buffer);
     lix::VersionBlock block;
     std::memcpy(&block, buffer, sizeof block);
+    // clang-format off
     const VersionText texts[] = {
         {0, "release code", block.releaseCode}, {1, "build tree", block.buildTree},
         {4, "base", block.base},                {5, "build text", block.buildText5},
@@ -58,10 +58,12 @@ int runInfo(const Options& options) {
         {14, "description field", block.descriptionField},
         {15, "build identifier", block.buildIdentifier}, {16, "build date", block.buildDateTime},
     };
+    // clang-format on
     void** table = host->functionTable();
 
     if (options.json) {
         JsonWriter json;
+        // clang-format off
         json.beginObject();
         json.key("module").utf8(path);
         json.key("image").beginObject()
@@ -93,6 +95,7 @@ int runInfo(const Options& options) {
             json.beginObject().key("slot").integer(slot).key("name").utf8(hostsim::Host::slotName(slot))
                 .key("built").boolean(table[slot] != nullptr).endObject();
         json.endArray().endObject();
+        // clang-format on
         writeOut(json.str() + "\n");
         return finishOut(ExitOk);
     }

@@ -1,7 +1,6 @@
 #include "json.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "numbers.h"
 #include "text_codec.h"
@@ -53,19 +52,20 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 void JsonWriter::codePoint(std::uint32_t c) {
     switch (c) {
-    case '"': out_ += "\\\""; return;
-    case '\\': out_ += "\\\\"; return;
-    case '\b': out_ += "\\b"; return;
-    case '\f': out_ += "\\f"; return;
-    case '\n': out_ += "\\n"; return;
-    case '\r': out_ += "\\r"; return;
-    case '\t': out_ += "\\t"; return;
-    default: break;
+        case '"': out_ += "\\\""; return;
+        case '\\': out_ += "\\\\"; return;
+        case '\b': out_ += "\\b"; return;
+        case '\f': out_ += "\\f"; return;
+        case '\n': out_ += "\\n"; return;
+        case '\r': out_ += "\\r"; return;
+        case '\t': out_ += "\\t"; return;
+        default: break;
     }
     if (c < 0x20 || c == 0x7F) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-        out_ += buffer;
+        static constexpr char Digits[] = "0123456789abcdef";
+        out_ += "\\u00";
+        out_.push_back(Digits[c >> 4]);
+        out_.push_back(Digits[c & 0x0F]);
     } else {
         appendUtf8(out_, c);
     }

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
 
     // A first word that names no command is said so plainly.
     const std::vector<std::string> commands{"eval", "info", "rng", "help"};
-    if (const std::string first = argv[1];
-        !first.empty() && first[0] != '-' && std::find(commands.begin(), commands.end(), first) == commands.end()) {
+    if (const std::string first = argv[1]; !first.empty() && first[0] != '-' &&
+                                           std::find(commands.begin(), commands.end(), first) == commands.end()) {
         complain("no command " + first + didYouMean(first, commands) + " (lix --help lists them)");
         return ExitUsage;
     }

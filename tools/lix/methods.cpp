@@ -16,10 +16,10 @@ namespace {
 // asked of the selection itself, so the list cannot say otherwise than the
 // module does.
 constexpr std::array<std::string_view, 32> Names = {
-    "FRY2X32", "FRY2X64",  "FRY4X64",  "HARD",     "HARDWARE", "MH3",          "MT",           "MT1998",
-    "MT2002",  "MT32",     "MT64",     "MTHYBRID", "PCG",      "PCG32I",       "PCG64I",       "RANUNI",
-    "RDRAND",  "SUBKEY32", "SUBKEY64", "TF",       "TF2",      "TF4",          "THREEFRY",     "THREEFRY2X32",
-    "THREEFRY2X64", "THREEFRY4X64", "TRNG", "XOR64", "XOR128", "XOR1024", "XOR4096", "XORGENS",
+    "FRY2X32",      "FRY2X64",      "FRY4X64",  "HARD",     "HARDWARE", "MH3",     "MT",       "MT1998",
+    "MT2002",       "MT32",         "MT64",     "MTHYBRID", "PCG",      "PCG32I",  "PCG64I",   "RANUNI",
+    "RDRAND",       "SUBKEY32",     "SUBKEY64", "TF",       "TF2",      "TF4",     "THREEFRY", "THREEFRY2X32",
+    "THREEFRY2X64", "THREEFRY4X64", "TRNG",     "XOR64",    "XOR128",   "XOR1024", "XOR4096",  "XORGENS",
 };
 
 constexpr std::string_view HardwareMethod = "RDRAND";

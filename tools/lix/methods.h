@@ -17,11 +17,11 @@ struct MethodInfo {
     std::string name;
     std::vector<std::string> aliases;  // other names that select it
     std::string description;
-    std::uint32_t outputBits = 0;      // 0: the hardware method's own width
+    std::uint32_t outputBits = 0;  // 0: the hardware method's own width
     std::uint64_t maxSeed = 0;
-    std::uint64_t maxKey = 0;          // 0: no key
+    std::uint64_t maxKey = 0;  // 0: no key
     bool takesSeed = false;
-    bool available = true;             // false: the hardware method on a processor without it
+    bool available = true;  // false: the hardware method on a processor without it
 };
 
 // Every method, each set up in turn in a scratch record, with the aliases

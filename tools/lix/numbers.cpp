@@ -79,7 +79,8 @@ std::string formatDouble(double x) {
     }
     // The shortest round-trip digits, counted in scientific form, then
     // written as %g writes that many digits.
-    const auto [sciEnd, sciError] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+    const auto [sciEnd, sciError] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
     if (!std::isfinite(x)) return std::string(buffer, sciEnd);
     int digits = 0;
     for (const char* p = buffer; p != sciEnd && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';

@@ -11,8 +11,7 @@ namespace lixtool {
 
 // A decimal integer, or hexadecimal after 0x, within [min, max]. A leading
 // '+' is taken; blanks and trailing text are not.
-std::optional<std::uint64_t> parseUnsigned(std::string_view text,
-                                           std::uint64_t max = UINT64_MAX);
+std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max = UINT64_MAX);
 std::optional<std::int64_t> parseSigned(std::string_view text, std::int64_t min = INT64_MIN,
                                         std::int64_t max = INT64_MAX);
 

@@ -31,7 +31,10 @@ void addSetting(CLI::App& command, Options& options, const std::string& name, Se
                 const std::string& help) {
     command
         .add_option_function<std::string>(
-            name, [&options, name, type](const std::string& v) { options.settings.push_back(splitSetting(name, v, type)); },
+            name,
+            [&options, name, type](const std::string& v) {
+                options.settings.push_back(splitSetting(name, v, type));
+            },
             help)
         ->type_name("NAME=VALUE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -55,9 +58,7 @@ fs::path ownPath() {
 
 }  // namespace
 
-void badValue(const std::string& option, const std::string& what) {
-    throw CLI::ValidationError(option, what);
-}
+void badValue(const std::string& option, const std::string& what) { throw CLI::ValidationError(option, what); }
 
 void addHostOptions(CLI::App& command, Options& options) {
     addSetting(command, options, "--set", Setting::Type::Guess,
@@ -65,9 +66,10 @@ void addHostOptions(CLI::App& command, Options& options) {
     addSetting(command, options, "--set-int", Setting::Type::Integer, "an integer host setting");
     addSetting(command, options, "--set-double", Setting::Type::Double, "a number host setting");
     addSetting(command, options, "--set-text", Setting::Type::Text, "a text host setting");
-    command.add_option_function<std::string>(
-               "--options", [&options](const std::string& v) { options.startupOptions = v; },
-               "the host's start-up option text (e.g. \"-rngseed 42\")")
+    command
+        .add_option_function<std::string>(
+            "--options", [&options](const std::string& v) { options.startupOptions = v; },
+            "the host's start-up option text (e.g. \"-rngseed 42\")")
         ->type_name("TEXT");
     command
         .add_option_function<std::string>(
@@ -150,17 +152,17 @@ void applySettings(hostsim::Host& host, const Options& options) {
         const std::optional<std::int64_t> i = parseSigned(s.value);
         const std::optional<double> d = parseDouble(s.value);
         switch (s.type) {
-        case Setting::Type::Guess:
-            if (i)
-                host.setInteger(s.name, *i);
-            else if (d)
-                host.setDouble(s.name, *d);
-            else
-                host.setText(s.name, s.value);
-            break;
-        case Setting::Type::Integer: host.setInteger(s.name, i.value_or(0)); break;
-        case Setting::Type::Double: host.setDouble(s.name, d.value_or(0)); break;
-        case Setting::Type::Text: host.setText(s.name, s.value); break;
+            case Setting::Type::Guess:
+                if (i)
+                    host.setInteger(s.name, *i);
+                else if (d)
+                    host.setDouble(s.name, *d);
+                else
+                    host.setText(s.name, s.value);
+                break;
+            case Setting::Type::Integer: host.setInteger(s.name, i.value_or(0)); break;
+            case Setting::Type::Double: host.setDouble(s.name, d.value_or(0)); break;
+            case Setting::Type::Text: host.setText(s.name, s.value); break;
         }
     }
 }

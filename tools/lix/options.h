@@ -35,7 +35,7 @@ struct Options {
     std::int64_t resultLength = 32767;
     std::uint8_t form = 1;
     bool json = false;
-    std::vector<std::string> files;        // -f FILE (or -)
+    std::vector<std::string> files;  // -f FILE (or -)
     std::vector<std::string> expressions;
 };
 

@@ -11,10 +11,10 @@
 namespace lixtool {
 
 struct ReferenceEntry {
-    std::string group;       // the level-1 heading above it
-    std::string name;        // the level-2 heading
-    std::string summary;     // the first paragraph, on one line, without markup
-    std::string_view text;   // the whole section, heading included
+    std::string group;      // the level-1 heading above it
+    std::string name;       // the level-2 heading
+    std::string summary;    // the first paragraph, on one line, without markup
+    std::string_view text;  // the whole section, heading included
 };
 
 // The entries of a reference text in their order. Headings inside fenced

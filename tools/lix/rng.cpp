@@ -31,19 +31,16 @@ struct Operation {
     std::size_t offset;  // within MethodOperations
 };
 
-#define LIX_OP(field, kind) Operation{#field, Kind::kind, offsetof(MethodOperations, field)}
+#define LIX_OP(field, kind) \
+    Operation { #field, Kind::kind, offsetof(MethodOperations, field) }
 constexpr Operation Operations[] = {
-    LIX_OP(next32, Unsigned32),          LIX_OP(next64, Unsigned64),
-    LIX_OP(uniform, Double),             LIX_OP(uniformNative, Double),
-    LIX_OP(uniformScaled, Double),       LIX_OP(uniform32Open, Double),
-    LIX_OP(uniform32OpenMid, Double),    LIX_OP(uniform32OpenClosed, Double),
-    LIX_OP(uniform32ClosedOpen, Double), LIX_OP(uniform32Closed, Double),
-    LIX_OP(uniform53Open, Double),       LIX_OP(uniform53OpenOdd, Double),
-    LIX_OP(uniform53OpenClosed, Double), LIX_OP(uniform53ClosedOpen, Double),
-    LIX_OP(uniform53Closed, Double),     LIX_OP(uniform64Open, Double),
-    LIX_OP(uniform64OpenOdd, Double),    LIX_OP(uniform64OpenClosed, Double),
-    LIX_OP(uniform64ClosedOpen, Double), LIX_OP(uniform64Closed, Double),
-    LIX_OP(uniformFull, Double),
+    LIX_OP(next32, Unsigned32),          LIX_OP(next64, Unsigned64),          LIX_OP(uniform, Double),
+    LIX_OP(uniformNative, Double),       LIX_OP(uniformScaled, Double),       LIX_OP(uniform32Open, Double),
+    LIX_OP(uniform32OpenMid, Double),    LIX_OP(uniform32OpenClosed, Double), LIX_OP(uniform32ClosedOpen, Double),
+    LIX_OP(uniform32Closed, Double),     LIX_OP(uniform53Open, Double),       LIX_OP(uniform53OpenOdd, Double),
+    LIX_OP(uniform53OpenClosed, Double), LIX_OP(uniform53ClosedOpen, Double), LIX_OP(uniform53Closed, Double),
+    LIX_OP(uniform64Open, Double),       LIX_OP(uniform64OpenOdd, Double),    LIX_OP(uniform64OpenClosed, Double),
+    LIX_OP(uniform64ClosedOpen, Double), LIX_OP(uniform64Closed, Double),     LIX_OP(uniformFull, Double),
 };
 #undef LIX_OP
 
@@ -64,9 +61,7 @@ struct Drawer {
         return reinterpret_cast<lix::rng::Next64Op>(fn)(state);
     }
     double real() const { return reinterpret_cast<lix::rng::UniformOp>(fn)(state); }
-    std::string next() const {
-        return kind == Kind::Double ? formatDouble(real()) : formatUnsigned(integer());
-    }
+    std::string next() const { return kind == Kind::Double ? formatDouble(real()) : formatUnsigned(integer()); }
 };
 
 bool chooseOperation(const RngRequest& r, const RandomStream* s, Drawer& d, std::string& error) {
@@ -117,10 +112,13 @@ void writeRaw(const Drawer& d, const RngRequest& r) {
     }
 }
 
+// The stream's messages that passed its filter, on standard error.
 void printMessages(hostsim::Host& host) {
-    for (const hostsim::IssuedMessage& m : host.messages().all())
-        std::fprintf(stderr, "message %s (severity %lld): %s\n", formatHex32(static_cast<std::uint32_t>(m.number)).c_str(),
-                     static_cast<long long>(m.severity), m.text.c_str());
+    for (const hostsim::IssuedMessage& m : host.messages().all()) {
+        const std::string line = "message " + formatHex32(static_cast<std::uint32_t>(m.number)) + " (severity " +
+                                 formatSigned(m.severity) + "): " + m.text + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 std::vector<std::string> namesOf(const std::vector<std::string_view>& names) {
@@ -132,21 +130,24 @@ void explainStatus(const RngRequest& r, const RandomStream* s) {
     const std::string status = "(stream status " + formatHex32(s->status) + ")";
     const std::string used = s->method->name;
     switch (s->status) {
-    case 0: return;
-    case StreamStatus::MethodUnknown:
-        warn("no method " + r.method + "; drawing from " + used + " instead " + status +
-             didYouMean(r.method, namesOf(methodNames())));
-        return;
-    case StreamStatus::HardwareMissing:
-        warn(r.method + " needs the processor's random-number instruction, which this one lacks; drawing from " +
-             used + " instead " + status);
-        return;
-    case StreamStatus::SeedNotTaken: warn(used + " takes no seed; the seed given is ignored " + status); return;
-    case StreamStatus::KeyNotTaken: warn(used + " takes no key; the key given is ignored " + status); return;
-    case StreamStatus::KeyInvalid:
-        warn("the key or stream number is out of " + used + "'s range (see the message above) " + status);
-        return;
-    default: warn("drawing from " + used + " " + status); return;
+        case 0: return;
+        case StreamStatus::MethodUnknown:
+            warn("no method " + r.method + "; drawing from " + used + " instead " + status +
+                 didYouMean(r.method, namesOf(methodNames())));
+            return;
+        case StreamStatus::HardwareMissing:
+            warn(r.method +
+                 " needs the processor's random-number instruction, which this one lacks; drawing from " + used +
+                 " instead " + status);
+            return;
+        case StreamStatus::SeedNotTaken:
+            warn(used + " takes no seed; the seed given is ignored " + status);
+            return;
+        case StreamStatus::KeyNotTaken: warn(used + " takes no key; the key given is ignored " + status); return;
+        case StreamStatus::KeyInvalid:
+            warn("the key or stream number is out of " + used + "'s range (see the message above) " + status);
+            return;
+        default: warn("drawing from " + used + " " + status); return;
     }
 }
 
@@ -157,45 +158,41 @@ bool takesSeed(const GeneratorMethod* m) {
 }  // namespace
 
 void addRngOptions(CLI::App& rng, RngRequest& r) {
-    auto unsignedOption = [&rng](const std::string& name, auto setter, const std::string& help) {
-        return rng.add_option_function<std::string>(
-            name,
-            [name, setter](const std::string& v) {
-                const std::optional<std::uint64_t> n = parseUnsigned(v);
-                if (!n) badValue(name, "takes an integer from 0 to 18446744073709551615 (or 0x...), not " + v);
-                setter(*n);
-            },
-            help)->type_name("N");
+    // Integers up to 2^64 - 1, decimal or 0x hexadecimal; no negative ones.
+    auto integer = [&rng](const std::string& name, auto& target, const std::string& help) {
+        auto take = [name, &target](const std::string& v) {
+            const std::optional<std::uint64_t> n = parseUnsigned(v);
+            if (!n) badValue(name, "takes an integer from 0 to 18446744073709551615 (or 0x...), not " + v);
+            target = *n;
+        };
+        rng.add_option_function<std::string>(name, take, help)->type_name("N");
     };
-    auto numberOption = [&rng](const std::string& name, double& target, const std::string& help) {
-        return rng.add_option_function<std::string>(
-            name,
-            [name, &target](const std::string& v) {
-                const std::optional<double> x = parseDouble(v);
-                if (!x) badValue(name, "takes a number, not " + v);
-                target = *x;
-            },
-            help)->type_name("X");
+    auto number = [&rng](const std::string& name, double& target, const std::string& help) {
+        auto take = [name, &target](const std::string& v) {
+            const std::optional<double> x = parseDouble(v);
+            if (!x) badValue(name, "takes a number, not " + v);
+            target = *x;
+        };
+        rng.add_option_function<std::string>(name, take, help)->type_name("X");
+    };
+    auto operation = [&r](const std::string& v) {
+        const std::vector<std::string> names = operationNames();
+        if (std::find(names.begin(), names.end(), v) == names.end())
+            badValue("--op", "no operation " + v + didYouMean(v, names));
+        r.op = v;
     };
     rng.add_option("METHOD", r.method, "a method name or alias (lix rng --list shows them)");
     rng.add_flag("--list", r.list, "list the methods with their aliases, widths and descriptions");
-    unsignedOption("--seed", [&r](std::uint64_t n) { r.seed = n; }, "the seed; 0 or none draws one (shown on standard error)");
-    unsignedOption("--key", [&r](std::uint64_t n) { r.key = n; }, "the key, for methods that take one");
-    unsignedOption("--stream", [&r](std::uint64_t n) { r.stream = n; }, "the stream number");
-    numberOption("--seed-value", r.seedValue, "the seed as a host number, in place of --seed");
-    numberOption("--key-value", r.keyValue, "the key as a host number, checked against the method's range");
+    integer("--seed", r.seed, "the seed; 0 or none draws one (shown on standard error)");
+    integer("--key", r.key, "the key, for methods that take one");
+    integer("--stream", r.stream, "the stream number");
+    number("--seed-value", r.seedValue, "the seed as a host number, in place of --seed");
+    number("--key-value", r.keyValue, "the key as a host number, checked against the method's range");
     rng.add_option_function<std::string>(
-           "--op",
-           [&r](const std::string& v) {
-               const std::vector<std::string> names = operationNames();
-               if (std::find(names.begin(), names.end(), v) == names.end())
-                   badValue("--op", "no operation " + v + didYouMean(v, names));
-               r.op = v;
-           },
-           "generator (the default), next32, next64, uniform53Open, uniformFull, ...")
+           "--op", operation, "generator (the default), next32, next64, uniform53Open, uniformFull, ...")
         ->type_name("OP");
-    unsignedOption("--skip", [&r](std::uint64_t n) { r.skip = n; }, "draws thrown away first");
-    unsignedOption("--count", [&r](std::uint64_t n) { r.count = n; }, "draws printed (default 1; with --raw, endless)");
+    integer("--skip", r.skip, "draws thrown away first");
+    integer("--count", r.count, "draws printed (default 1; with --raw, endless)");
     rng.add_flag("--raw", r.raw, "native outputs as little-endian binary, for test batteries");
 }
 
@@ -230,7 +227,8 @@ int runRng(const Options& options, const RngRequest& request) {
     explainStatus(request, s);
     // A drawn seed is shown so that the run can be repeated.
     if (takesSeed(s->method) && request.seed == 0 && request.seedValue == 0)
-        complain("drew the seed " + formatUnsigned(s->seed) + " (repeat with --seed " + formatUnsigned(s->seed) + ")");
+        complain("drew the seed " + formatUnsigned(s->seed) + " (repeat with --seed " + formatUnsigned(s->seed) +
+                 ")");
 
     Drawer drawer{};
     std::string error;
@@ -249,8 +247,7 @@ int runRng(const Options& options, const RngRequest& request) {
         writeRaw(drawer, request);
     } else {
         const std::uint64_t count = request.count.value_or(1);
-        for (std::uint64_t i = 0; i < count && writeOut(drawer.next() + "\n"); ++i) {
-        }
+        for (std::uint64_t i = 0; i < count && writeOut(drawer.next() + "\n"); ++i) {}
     }
     return finishOut(s->status == 0 ? ExitOk : ExitFailure);
 }

@@ -37,7 +37,8 @@ std::vector<std::string> nearestNames(std::string_view name, const std::vector<s
         const std::string c = upper(candidate);
         std::size_t d = distance(wanted, c);
         if (wanted.size() >= 2 && c.rfind(wanted, 0) == 0) d = std::min(d, limit);
-        if (d <= limit && std::none_of(near.begin(), near.end(), [&](const auto& n) { return n.second == candidate; }))
+        if (d <= limit &&
+            std::none_of(near.begin(), near.end(), [&](const auto& n) { return n.second == candidate; }))
             near.emplace_back(d, candidate);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -61,7 +61,10 @@ std::size_t utf8Sequence(std::string_view text, std::size_t i, std::uint32_t& c)
         c = b;
         return 1;
     }
-    const std::size_t extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+    const std::size_t extra = b >= 0xF0 && b < 0xF5   ? 3
+                              : b >= 0xE0 && b < 0xF0 ? 2
+                              : b >= 0xC2 && b < 0xE0 ? 1
+                                                      : 0;
     if (extra == 0 || i + extra >= text.size()) return 0;
     std::uint32_t v = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : b & 0x1Fu;
     for (std::size_t k = 1; k <= extra; ++k) {
@@ -69,8 +72,7 @@ std::size_t utf8Sequence(std::string_view text, std::size_t i, std::uint32_t& c)
         if ((next & 0xC0) != 0x80) return 0;
         v = (v << 6) | (next & 0x3Fu);
     }
-    if ((extra == 2 && v < 0x800) || (extra == 3 && v < 0x10000) || (v >= 0xD800 && v < 0xE000) ||
-        v > 0x10FFFF)
+    if ((extra == 2 && v < 0x800) || (extra == 3 && v < 0x10000) || (v >= 0xD800 && v < 0xE000) || v > 0x10FFFF)
         return 0;
     c = v;
     return extra + 1;
@@ -147,8 +149,8 @@ std::optional<std::string> terminalToSession(std::string_view text, Charset term
     std::string offending;
     std::optional<std::string> latin1 = utf8ToLatin1(text, offending);
     if (!latin1)
-        error = "'" + offending +
-                "' is not a Latin-1 character; use --encoding utf-8, or give the bytes as 'hex'x";
+        error =
+            "'" + offending + "' is not a Latin-1 character; use --encoding utf-8, or give the bytes as 'hex'x";
     return latin1;
 }
 

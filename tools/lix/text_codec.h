@@ -37,8 +37,8 @@ std::string utf8ToLatin1Lossy(std::string_view text);
 
 // A text from the terminal (command line, -f file) as the session reads
 // texts; nullopt when a character has no place in the session's encoding.
-std::optional<std::string> terminalToSession(std::string_view text, Charset terminal,
-                                             Charset session, std::string& error);
+std::optional<std::string> terminalToSession(std::string_view text, Charset terminal, Charset session,
+                                             std::string& error);
 // A text of the session, or of another charset, converted for the terminal
 // without checks (message texts).
 std::string forTerminal(std::string_view text, Charset from, Charset terminal);
