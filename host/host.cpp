@@ -139,21 +139,6 @@ void Scratch::release() noexcept {
 
 // ------------------------------------------------------- values and calls
 
-std::uint32_t ensureResultRoom(CharacterValue* result, std::int64_t n) noexcept {
-    if (result->pool == nullptr) {
-        result->allocated = result->maxLength;
-        return StatusOk;
-    }
-    if (n > result->maxLength) n = result->maxLength;
-    if (result->allocated >= n) return StatusOk;
-    std::int64_t size = (n + 1023) / 1024 * 1024;
-    if (size > result->maxLength) size = result->maxLength;
-    result->allocated = size;
-    result->data = static_cast<std::uint8_t*>(result->pool->reallocate(
-        result->pool, result->data, static_cast<std::uint64_t>(size), PoolFlags::ResultGrowth));
-    return result->data == nullptr ? StatusNoMemory : StatusOk;
-}
-
 void reencodeArguments(ArgumentBlock* block) noexcept {
     if (block->form != Form::Call || block->siteKind != SiteKindReencode) return;
     void* handle =

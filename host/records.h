@@ -470,6 +470,15 @@ using MultibyteCharKind = std::int64_t (*)(void* scanState, std::int64_t index);
 
 // Message catalog of the string functions.
 inline constexpr std::int64_t StringMessageCatalog = 744;
+
+// A message of catalog 744 and the types of its inserts, in order: names as
+// texts (const char*), integers as std::int64_t, numbers as double, byte
+// texts as const std::uint8_t*. The string functions' messages are named in
+// strings/common/messages.h.
+template <typename... Inserts>
+struct CatalogMessage {
+    std::int64_t number;
+};
 inline constexpr std::int64_t FatalNoSessionContext = 1016;
 
 // Option numbers of the option-text service.

@@ -10,6 +10,8 @@
 #include "test_support.h"
 #include "module/entries.h"
 #include "module/image_records.h"
+#include "strings/common/messages.h"
+#include "strings/common/result_room.h"
 
 namespace {
 
@@ -117,7 +119,7 @@ TEST_F(ModuleFrame, VersionBlockTexts) {
 
 using ModuleInternals = lixtest::InProcessHost;
 
-TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
+TEST_F(ModuleInternals, ResultRoomGrowsInSteps) {
     lix::CharacterValue result{};
     result.maxLength = 5000;
     result.pool = host.newPool();
@@ -127,7 +129,7 @@ TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
     for (const Step step : {Step{1, 1024}, Step{1025, 2048}, Step{2048, 2048}, Step{4500, 5000},
                             Step{9000, 5000}}) {
         const std::uint8_t* before = result.data;
-        EXPECT_EQ(lix::host::ensureResultRoom(&result, step.needed), lix::StatusOk);
+        EXPECT_EQ(lix::ReserveResultRoom(&result, step.needed, lix::FixedResult::RecordRoom), lix::StatusOk);
         EXPECT_EQ(result.allocated, step.allocated) << step.needed;
         EXPECT_EQ(host.blockSize(result.data), step.allocated) << step.needed;
         if (step.needed == 2048) {
@@ -139,15 +141,20 @@ TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
     failing.maxLength = 5000;
     failing.pool = host.newPool();
     host.failAllocation(1);
-    EXPECT_EQ(lix::host::ensureResultRoom(&failing, 10), lix::StatusNoMemory);
+    EXPECT_EQ(lix::ReserveResultRoom(&failing, 10, lix::FixedResult::RecordRoom), lix::StatusNoMemory);
     EXPECT_EQ(failing.allocated, 1024);
     EXPECT_EQ(failing.data, nullptr);
 
     std::uint8_t fixedBytes[8];
     lix::CharacterValue fixed{8, 0, fixedBytes, nullptr, 0};
-    EXPECT_EQ(lix::host::ensureResultRoom(&fixed, 100), lix::StatusOk);
+    EXPECT_EQ(lix::ReserveResultRoom(&fixed, 100, lix::FixedResult::RecordRoom), lix::StatusOk);
     EXPECT_EQ(fixed.allocated, 8);
     EXPECT_EQ(fixed.data, fixedBytes);
+    // The entries whose room is maxLength leave a fixed result as it came.
+    lix::CharacterValue asGiven{8, 0, fixedBytes, nullptr, 3};
+    EXPECT_EQ(lix::ReserveResultRoom(&asGiven, 100, lix::FixedResult::AsGiven), lix::StatusOk);
+    EXPECT_EQ(asGiven.allocated, 3);
+    EXPECT_EQ(asGiven.data, fixedBytes);
 }
 
 TEST_F(ModuleInternals, WarningLimitPerSite) {
@@ -165,7 +172,7 @@ TEST_F(ModuleInternals, WarningLimitPerSite) {
         block.siteKind = c.kind;
         for (std::size_t call = 0; call < c.messagesPerCall.size(); ++call) {
             host.messages().clear();
-            EXPECT_EQ(lix::host::warnLimited(&block, "CAT", 28, "CAT", 7, 5), lix::StatusInvalidArgument);
+            EXPECT_EQ(lix::WarnResultCut(&block, lix::Message::ResultCut, "CAT", 7, 5), lix::StatusInvalidArgument);
             const auto& all = host.messages().all();
             ASSERT_EQ(all.size(), c.messagesPerCall[call]) << int(c.kind) << " call " << call + 1;
             if (!all.empty()) {

@@ -52,40 +52,6 @@ bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set)
     }
 }
 
-void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
-                       const CharTables& tables, CharacterSet& set,
-                       SetModifiers& modifiers) noexcept {
-    const bool findc = dialect == SetDialect::FindC;
-    for (std::int32_t k = 0; k < list.length; ++k) {
-        const std::uint8_t c = tables.upper[list.data[k]];
-        switch (c) {
-            case ' ': continue;
-            case 'I': modifiers.ignoreCase = true; continue;
-            case 'O': modifiers.keep = true; continue;
-            case 'T': modifiers.trim = true; continue;
-            case 'V': modifiers.invert = true; continue;
-            case 'K':
-                if (findc) {
-                    modifiers.invert = true;
-                    continue;
-                }
-                break;
-            case 'B':
-                if (findc) {
-                    modifiers.backward = true;
-                    continue;
-                }
-                break;
-            default: break;
-        }
-        if (AddClassLetter(c, tables, set)) {
-            modifiers.classAdded = true;
-        } else {
-            host::issueMessage(6, functionName, c);
-        }
-    }
-}
-
 void AddCharacterList(Text list, bool ignoreCase, const CharTables& tables,
                       CharacterSet& set) noexcept {
     if (ignoreCase) {

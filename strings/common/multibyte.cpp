@@ -30,17 +30,40 @@ EncodingObject* MultibyteEncodingForCall(ArgumentBlock* block) noexcept {
 
 namespace {
 
-// The letters the reader knows, in order, and the slot of each.
-constexpr char ModifierLetters[] = "ABCDFGHIKLMNOPQSTUVWXER: ";
-constexpr int NoSlot = -1;
-constexpr int LetterSlots[] = {
-    ModifierSlot::A, ModifierSlot::Backward, ModifierSlot::C, ModifierSlot::D, ModifierSlot::F,
-    ModifierSlot::G, ModifierSlot::H,        ModifierSlot::I, ModifierSlot::K, ModifierSlot::L,
-    ModifierSlot::M, ModifierSlot::N,        ModifierSlot::O, ModifierSlot::P, ModifierSlot::Q,
-    ModifierSlot::S, ModifierSlot::T,        ModifierSlot::U, ModifierSlot::V, ModifierSlot::W,
-    ModifierSlot::X, ModifierSlot::E,        ModifierSlot::R, ModifierSlot::Colon, NoSlot,
-};
-static_assert(sizeof LetterSlots / sizeof LetterSlots[0] == sizeof ModifierLetters - 1);
+// The letters the reader knows, for every function; a blank among them is
+// taken and ignored.
+constexpr char ReaderLetters[] = "ABCDFGHIKLMNOPQSTUVWXER: ";
+constexpr std::int64_t ReaderLetterCount = sizeof ReaderLetters - 1;
+
+// The slot of each of the reader's letters.
+int SlotOf(char letter) noexcept {
+    switch (letter) {
+        case 'A': return ModifierSlot::A;
+        case 'B': return ModifierSlot::Backward;
+        case 'C': return ModifierSlot::C;
+        case 'D': return ModifierSlot::D;
+        case 'E': return ModifierSlot::E;
+        case 'F': return ModifierSlot::F;
+        case 'G': return ModifierSlot::G;
+        case 'H': return ModifierSlot::H;
+        case 'I': return ModifierSlot::I;
+        case 'K': return ModifierSlot::K;
+        case 'L': return ModifierSlot::L;
+        case 'M': return ModifierSlot::M;
+        case 'N': return ModifierSlot::N;
+        case 'O': return ModifierSlot::O;
+        case 'P': return ModifierSlot::P;
+        case 'Q': return ModifierSlot::Q;
+        case 'R': return ModifierSlot::R;
+        case 'S': return ModifierSlot::S;
+        case 'T': return ModifierSlot::T;
+        case 'U': return ModifierSlot::U;
+        case 'V': return ModifierSlot::V;
+        case 'W': return ModifierSlot::W;
+        case 'X': return ModifierSlot::X;
+        default: return ModifierSlot::Colon;  // ':', the only other letter
+    }
+}
 
 // Fixed lists of the class letters and of the membership rule.
 constexpr char NameStartList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
@@ -54,38 +77,36 @@ constexpr double LargestStart = 2147483647.0;
 
 const std::uint8_t* Bytes(const char* text) noexcept { return reinterpret_cast<const std::uint8_t*>(text); }
 
-void ReadModifiers(EncodingObject* object, Text list, const char* functionName, ModifierFlags& flags) noexcept {
-    const std::uint8_t* letters = Bytes(ModifierLetters);
-    const std::int64_t lettersLength = AsciiLengthInEncoding(object, ModifierLetters);
+// Walks the modifier list character by character, each looked up by its
+// upper case among the reader's letters (as text of the session encoding).
+void ReadModifiers(EncodingObject* object, Text list, const FunctionDescriptor& function,
+                   ModifierFlags& flags) noexcept {
+    const FunctionDescriptor reader{.name = function.name, .letters = ReaderLetters};
+    const std::int64_t lettersLength = AsciiLengthInEncoding(object, ReaderLetters);
     CharacterCursor cursor = CursorOver(list.data, list.length);
-    std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
-    for (; position != CursorExhausted; position = host::moveCursor(object, &cursor, 0, CursorForward)) {
+    auto next = [&](ModifierCharacter& m) noexcept {
+        const std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
         CharacterCode c = 0;
-        if (!host::readCharacter(object, &cursor, &c)) break;
+        if (position == CursorExhausted || !host::readCharacter(object, &cursor, &c)) return false;
         const CharacterCode upper = host::uppercase(object, c);
-        const std::int64_t index = host::listPosition(object, letters, lettersLength, upper);
-        const int slot = index >= 0 && index < static_cast<std::int64_t>(sizeof LetterSlots / sizeof LetterSlots[0])
-                             ? LetterSlots[index]
-                             : NoSlot;
-        if (index >= 0 && slot == NoSlot) continue;  // a blank
-        if (slot == NoSlot) {
-            host::issueMessage(6, functionName, upper);
-            continue;
-        }
-        if (slot == ModifierSlot::L || slot == ModifierSlot::N) {
-            // The position in the list, as long as it fits the slot.
-            flags[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(position < 255 ? position : 255);
-        } else {
-            flags[static_cast<std::size_t>(slot)] = 1;
-        }
-    }
+        const std::int64_t index = host::listPosition(object, Bytes(ReaderLetters), lettersLength, upper);
+        m = {upper, index >= 0 && index < ReaderLetterCount ? ReaderLetters[index] : '\0', position};
+        return true;
+    };
+    WalkModifierCharacters(next, reader, [&](char letter, std::int64_t position) noexcept {
+        const int slot = SlotOf(letter);
+        // L and N keep their position in the list, as long as it fits the slot.
+        const bool positional = slot == ModifierSlot::L || slot == ModifierSlot::N;
+        flags[static_cast<std::size_t>(slot)] =
+            positional ? static_cast<std::uint8_t>(position < 255 ? position : 255) : 1;
+    });
 }
 
-// The text of argument `number` (1-based; 0 or absent: empty), measured.
-MultibyteText Measure(EncodingObject* object, const Arguments& args, int number, bool trim) noexcept {
+// The text of argument `index` (NoArgument or absent: empty), measured.
+MultibyteText Measure(EncodingObject* object, const Arguments& args, int index, bool trim) noexcept {
     MultibyteText text;
-    if (number <= 0 || !args.present(number - 1)) return text;
-    const Text value = args.text(number - 1);
+    if (!args.present(index)) return text;
+    const Text value = args.text(index);
     if (value.length <= 0) return text;
     text.data = value.data;
     text.bytes = text.untrimmedBytes = value.length;
@@ -100,33 +121,33 @@ MultibyteText Measure(EncodingObject* object, const Arguments& args, int number,
 
 }  // namespace
 
-void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentRoles& roles,
+                             LayoutKind kind, const FunctionDescriptor& function, MultibyteArguments& out,
                              ModifierFlags& flags) noexcept {
     const Arguments args(block);
     out = MultibyteArguments{};
     flags.fill(0);
-    if (layout.modifiers > 0 && args.present(layout.modifiers - 1)) {
-        const Text list = args.text(layout.modifiers - 1);
+    if (args.present(roles.modifiers)) {
+        const Text list = args.text(roles.modifiers);
         if (list.length > 0 && !host::listAccepted(object, list.data, list.length)) {
-            ReadModifiers(object, list, functionName, flags);
+            ReadModifiers(object, list, function, flags);
         }
     }
     const bool trim = flags[ModifierSlot::T] != 0;
-    out.text = Measure(object, args, layout.text, trim);
-    out.second = Measure(object, args, layout.second, trim);
-    out.list = Measure(object, args, layout.list, trim);
-    if (layout.list == 0) {
+    out.text = Measure(object, args, roles.text, trim);
+    out.second = Measure(object, args, roles.second, trim);
+    out.list = Measure(object, args, roles.list, trim);
+    if (roles.list == NoArgument) {
         const int n = args.count();
         if ((kind == LayoutKind::Count && n == 1) || (kind == LayoutKind::Find && (n == 2 || n == 3))) {
             flags[ModifierSlot::DefaultDelimiters] = 1;
         }
     }
-    if (layout.start > 0 && args.present(layout.start - 1)) {
+    if (args.present(roles.start)) {
         // A missing start, or one past the 32-bit range, starts at the first
         // character; a negative one searches backward.
         out.hasStart = true;
-        out.start = args.number(layout.start - 1);
+        out.start = args.number(roles.start);
         if (host::isMissing(out.start) || out.start > LargestStart) out.start = 1;
         if (out.start < 0) flags[ModifierSlot::Backward] = 1;
     }

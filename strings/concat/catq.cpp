@@ -5,6 +5,8 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/argument_reader.h"
+#include "strings/common/messages.h"
 #include "strings/common/name_rules.h"
 #include "strings/common/numeric_piece.h"
 #include "strings/common/positions.h"
@@ -17,9 +19,8 @@ namespace lix {
 
 namespace {
 
-constexpr const char* Name = "CATQ";
-constexpr std::int64_t MessageUnknownModifier = 6;
-constexpr std::int64_t MessageResultCut = 28;
+// CATQ(modifiers[, delimiter], item...): the delimiter follows when D asks for it.
+constexpr FunctionDescriptor CatQ{.name = "CATQ", .letters = " \"'12ABCDHMNQSTX", .fixedRoles = {.modifiers = 0}};
 
 constexpr std::uint8_t Blank = ' ';
 constexpr std::uint8_t Comma = ',';
@@ -140,17 +141,13 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
     const int count = args.count();
     if (count > 0 && args.present(0) && args.isNumeric(0)) return args.reject(0);
 
-    // Modifiers, left to right, through the UppercaseMap.
+    // Modifiers, left to right.
     Settings s;
     // A numeric delimiter's text: the item loop reads it, so it lives here.
     NumericText delimiterText;
     int next = 1;  // the argument after the last one consumed
-    const Text modifiers = args.text(0);
-    const std::uint8_t* upper = host::uppercaseMap();
-    for (std::int32_t k = 0; k < modifiers.length; ++k) {
-        const std::uint8_t c = upper[modifiers.data[k]];
-        switch (c) {
-            case ' ': break;
+    WalkModifiers(args.text(CatQ.fixedRoles.modifiers), CatQ, [&](char letter) noexcept {
+        switch (letter) {
             case '"': case '2': s.quote = DoubleQuote; break;
             case '\'': case '1': s.quote = SingleQuote; break;
             case 'A': s.all = true; break;
@@ -179,11 +176,10 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
                     ++next;
                 }
                 break;
-            default: host::issueMessage(MessageUnknownModifier, Name, c); break;
         }
-    }
+    });
 
-    std::int64_t capacity = host::resultCapacity(result);
+    std::int64_t capacity = ResultRoom(result);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = result->data;
     if (LacksStorage(result, capacity)) {
@@ -263,7 +259,7 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
 
     result->length = written;
     if (total <= capacity) return StatusOk;
-    return host::warnLimited(block, Name, MessageResultCut, Name, total, capacity);
+    return WarnResultCut(block, Message::ResultCut, CatQ.name, total, capacity);
 }
 
 }  // namespace lix

@@ -8,16 +8,14 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "strings/common/justify.h"
+#include "strings/common/messages.h"
 #include "strings/common/numeric_piece.h"
+#include "strings/common/result_room.h"
 #include "strings/common/trimmed_length.h"
 
 namespace lix {
 
 namespace {
-
-// Warnings about a cut result (catalog 744).
-constexpr std::int64_t MessageTargetCut = 27;  // call form
-constexpr std::int64_t MessageResultCut = 28;  // function form
 
 enum class Trim : std::uint8_t { None, Trailing, Both };
 enum class Separator : std::uint8_t { None, Blank, CommaBlank, Argument };
@@ -112,11 +110,11 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
     // pointers into its storage, so it is filled only as far as it goes.
     if (result != nullptr && (block->form != Form::Function || result->pool != nullptr)) {
         const std::uint32_t status =
-            host::ensureResultRoom(result, sizeEstimate(args, separator.length));
+            ReserveResultRoom(result, sizeEstimate(args, separator.length), FixedResult::RecordRoom);
         if (status != StatusOk) return status;
     }
 
-    std::int64_t capacity = host::resultCapacity(target);
+    std::int64_t capacity = ResultRoom(target);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = target->data;
     // Room without storage behind it cannot be written (nor a kept text read).
@@ -174,8 +172,8 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
         target->length = written;
     }
     if (total <= capacity) return StatusOk;
-    return host::warnLimited(block, mode.name, callForm ? MessageTargetCut : MessageResultCut,
-                             mode.name, total, capacity);
+    return WarnResultCut(block, callForm ? Message::TargetCut : Message::ResultCut, mode.name, total,
+                         capacity);
 }
 
 }  // namespace

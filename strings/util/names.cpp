@@ -3,6 +3,7 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/messages.h"
 #include "strings/common/name_rules.h"
 #include "strings/common/quoting.h"
 #include "strings/common/result_room.h"
@@ -12,9 +13,6 @@
 namespace lix {
 
 namespace {
-
-constexpr std::int64_t MessageEmptyName = 40;
-constexpr std::int64_t MessageResultTooShort = 41;
 
 // Room the host's option service gets for the default naming option.
 constexpr std::int64_t OptionRoom = 32;
@@ -117,11 +115,11 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const Text t = textOf(text);
     const std::int32_t n = TrimmedLength(t.data, t.length);
     if (n <= 0) {
-        host::issueMessage(MessageEmptyName);
+        host::issueMessage(Message::NameLiteralEmpty);
         return StatusInvalidArgument;
     }
     const auto tooShort = [&] {
-        host::issueMessage(MessageResultTooShort, static_cast<std::int32_t>(result->maxLength), n,
+        host::issueMessage(Message::NameLiteralTooLong, static_cast<std::int32_t>(result->maxLength), n,
                            t.data);
         return StatusInvalidArgument;
     };
@@ -130,7 +128,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const bool quote = (host::charClassTable()[t.data[0]] & CharClass::Digit) != 0 ||
                        HasByteIn(GeneralNameTable, t.data, n);
     if (!quote) {
-        const std::uint32_t status = ReserveResult(result, n);
+        const std::uint32_t status = ReserveResultRoom(result, n, FixedResult::AsGiven);
         if (status != StatusOk) return status;
         if (LacksStorage(result, n)) return StatusInvalidArgument;
         std::memcpy(result->data, t.data, static_cast<std::size_t>(n));
@@ -142,7 +140,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const std::uint8_t mark = ChooseQuote(counts);
     const std::int64_t size = n + 3 + OccurrencesOf(mark, counts);
     if (size > result->maxLength) return tooShort();
-    const std::uint32_t status = ReserveResult(result, size);
+    const std::uint32_t status = ReserveResultRoom(result, size, FixedResult::AsGiven);
     if (status != StatusOk) return status;
     if (LacksStorage(result, size)) return StatusInvalidArgument;
     const std::int64_t quoted = WriteQuoted(result->data, t.data, n, mark);

@@ -3,6 +3,7 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/messages.h"
 #include "strings/common/positions.h"
 #include "strings/common/result_room.h"
 #include "strings/util/util.h"
@@ -11,7 +12,6 @@ namespace lix {
 
 namespace {
 
-constexpr std::int64_t MessageFieldCut = 8;
 constexpr double TwoTo63 = 9223372036854775808.0;
 
 // Argument i as a number; an absent value is missing.
@@ -39,7 +39,7 @@ std::uint32_t unwritable(CharacterValue* result) noexcept {
 }
 
 std::uint32_t oneByte(CharacterValue* result, std::uint8_t byte) noexcept {
-    const std::uint32_t status = ReserveResult(result, 1);
+    const std::uint32_t status = ReserveResultRoom(result, 1, FixedResult::AsGiven);
     if (status != StatusOk) return status;
     if (LacksStorage(result, 1)) return unwritable(result);
     result->data[0] = byte;
@@ -118,11 +118,11 @@ std::uint32_t SUBPAD(ArgumentBlock* block, CharacterValue* result) noexcept {
     }
 
     if (n > result->maxLength) {
-        host::issueMessage(MessageFieldCut, "SUBPAD", n, result->maxLength);
+        host::issueMessage(Message::FieldCut, "SUBPAD", n, result->maxLength);
         n = result->maxLength > 0 ? result->maxLength : 0;
     }
     if (start < -n) blanks = true;
-    const std::uint32_t status = ReserveResult(result, n);
+    const std::uint32_t status = ReserveResultRoom(result, n, FixedResult::AsGiven);
     if (status != StatusOk) return status;
     if (LacksStorage(result, n)) return unwritable(result);
 
