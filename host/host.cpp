@@ -36,7 +36,7 @@ std::int32_t formatNumber(double x, std::int32_t width, char* buffer, CallContex
     request.value = &x;
     request.valueSize = 8;
     request.buffer = buffer;
-    request.widthAgain = width;
+    request.fieldWidth = width;
     request.context = context;
     hostCall<HostCallFn::FormatNumber>(HostCall::FormatNumber)(&request);
     return request.width;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/records.h"
-#include "host/session_context.h"
+#include "session/session_record.h"
 #include "hostsim/host.h"
 #include "strings/compare/cost_table.h"
 

@@ -72,7 +72,7 @@ TEST_F(ModuleFrame, ReservedSlotsReturnZeroAndUnbuiltSlotsAreReported) {
 TEST_F(ModuleFrame, TableMatchesTheModuleSlotList) {
     void** table = host.functionTable();
     EXPECT_EQ(host.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
-    const lix::SlotEntry* entries = lix::slotEntries();
+    const lix::SlotEntry* entries = lix::SlotEntries();
     for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
         EXPECT_EQ(entries[slot - 1].slot, slot);
         EXPECT_STREQ(Host::slotName(slot), entries[slot - 1].name) << slot;

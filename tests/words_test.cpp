@@ -15,7 +15,7 @@
 #include "host/records.h"
 #include "hostsim/host.h"
 #include "test_support.h"
-#include "host/session_context.h"
+#include "session/session_record.h"
 #include "hostsim/tables.h"
 #include "strings/words/word_count.h"
 #include "strings/words/word_find.h"

@@ -4,6 +4,8 @@
 
 #include "host/encoding.h"
 #include "host/host.h"
+#include "session/session_record.h"
+#include "strings/common/name_chars.h"
 
 namespace lix {
 
@@ -66,11 +68,9 @@ int SlotOf(char letter) noexcept {
 }
 
 // Fixed lists of the class letters and of the membership rule.
-constexpr char NameStartList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
-constexpr char NameList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
-constexpr char TabList[] = "\t";
-constexpr char PunctuationSymbols[] = "`+$=|<>^~";
-constexpr char DefaultDelimiterList[] = " !$%&()*+,-./;<^|";
+// (F and N take the name classes, the default delimiters are the session's.)
+constexpr std::string_view TabList = "\t";
+constexpr std::string_view PunctuationSymbols = "`+$=|<>^~";
 
 // The largest start position the reader takes as given.
 constexpr double LargestStart = 2147483647.0;
@@ -155,19 +155,20 @@ void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const
 
 // ---------------------------------------------------------------- cursors
 
-std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept {
-    const auto length = static_cast<std::int64_t>(std::strlen(ascii));
-    for (std::int64_t i = 0; i < length; ++i) {
-        if (static_cast<std::uint8_t>(ascii[i]) >= 0x80) return 0;
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, std::string_view ascii) noexcept {
+    const auto length = static_cast<std::int64_t>(ascii.size());
+    for (const char c : ascii) {
+        if (static_cast<std::uint8_t>(c) >= 0x80) return 0;
     }
     if (object->encodingKind == EncodingKindHighBit || length == 0) return length;
     std::int64_t characters = 0;
-    return host::countCharacters(object, Bytes(ascii), length, &characters) && characters == length ? length : 0;
+    return host::countCharacters(object, Bytes(ascii.data()), length, &characters) && characters == length ? length
+                                                                                                            : 0;
 }
 
 bool CharacterCodeOf(EncodingObject* object, char c, CharacterCode* code) noexcept {
     const char text[2] = {c, 0};
-    if (AsciiLengthInEncoding(object, text) != 1) return false;
+    if (AsciiLengthInEncoding(object, std::string_view(text, 1)) != 1) return false;
     CharacterCursor cursor = CursorOver(Bytes(text), 1);
     return host::moveCursor(object, &cursor, 1, CursorForward) == 1 &&
            host::readCharacter(object, &cursor, code);
@@ -197,8 +198,8 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 
 // ------------------------------------------------------------- membership
 
-void MultibyteSet::FixedList::use(EncodingObject* object, const char* ascii) noexcept {
-    bytes = Bytes(ascii);
+void MultibyteSet::FixedList::use(EncodingObject* object, std::string_view ascii) noexcept {
+    bytes = Bytes(ascii.data());
     length = AsciiLengthInEncoding(object, ascii);
 }
 
@@ -209,11 +210,11 @@ bool MultibyteSet::FixedList::inList(EncodingObject* object, CharacterCode c) co
 MultibyteSet::MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept
     : object_(object), flags_(flags), list_(list) {
     using namespace ModifierSlot;
-    if (flags[F] != 0) namesF_.use(object, NameStartList);
-    if (flags[N] != 0) namesN_.use(object, NameList);
+    if (flags[F] != 0) namesF_.use(object, NameStartCharacters);
+    if (flags[N] != 0) namesN_.use(object, NameCharacters);
     if (flags[H] != 0) tab_.use(object, TabList);
     if (flags[P] != 0) symbols_.use(object, PunctuationSymbols);
-    if (flags[DefaultDelimiters] != 0) delimiters_.use(object, DefaultDelimiterList);
+    if (flags[ModifierSlot::DefaultDelimiters] != 0) delimiters_.use(object, lix::DefaultDelimiters);
 }
 
 bool MultibyteSet::contains(CharacterCode c) const noexcept {
@@ -245,7 +246,7 @@ bool MultibyteSet::contains(CharacterCode c) const noexcept {
     if (on(F) && namesF_.inList(o, c)) return true;
     if (on(N) && namesN_.inList(o, c)) return true;
     if (on(H) && tab_.inList(o, c)) return true;
-    return on(DefaultDelimiters) && delimiters_.inList(o, c);
+    return on(ModifierSlot::DefaultDelimiters) && delimiters_.inList(o, c);
 }
 
 }  // namespace lix

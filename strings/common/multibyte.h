@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "host/arguments.h"
 #include "host/records.h"
@@ -89,7 +90,7 @@ inline CharacterCursor CursorOver(const MultibyteText& text) noexcept {
 // set belong to multibyte characters); any other kind must at least count
 // the text as one character per byte. The length of `ascii` in bytes when
 // it can be used so, else 0 (then it matches nothing).
-std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept;
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, std::string_view ascii) noexcept;
 
 // The code of one ASCII character in the session encoding; false when the
 // object cannot give it.
@@ -123,7 +124,7 @@ private:
         const std::uint8_t* bytes = nullptr;
         std::int64_t length = 0;
         bool inList(EncodingObject* object, CharacterCode c) const noexcept;
-        void use(EncodingObject* object, const char* ascii) noexcept;
+        void use(EncodingObject* object, std::string_view ascii) noexcept;
     };
 
     EncodingObject* object_;

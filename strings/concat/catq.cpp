@@ -29,7 +29,7 @@ constexpr std::uint8_t Tab = '\t';
 enum class Style : std::uint8_t { Plain, Quoted, NameLiteral, Hexadecimal };
 
 // A delimiter as it is searched for in an item. A one-byte delimiter is
-// searched by `first` alone, which may differ from data[0] (see takeDelimiter).
+// searched by `first` alone, which may differ from data[0] (see TakeDelimiter).
 struct SearchDelimiter {
     const std::uint8_t* data = &Blank;
     std::int64_t length = 1;
@@ -51,14 +51,14 @@ struct Settings {
     bool delimiterTaken = false;
 };
 
-void setFixedDelimiter(Settings& s, const std::uint8_t* byte) noexcept {
+void SetFixedDelimiter(Settings& s, const std::uint8_t* byte) noexcept {
     s.output = {byte, 1};
     s.search = {byte, 1, *byte};
 }
 
 // The delimiter argument d: searched without its edge blanks, written as the
 // modifiers to the left of D say.
-void takeDelimiter(Settings& s, const Piece& d) noexcept {
+void TakeDelimiter(Settings& s, const Piece& d) noexcept {
     Piece trimmed{d.data, d.length > 0 ? TrimmedLength(d.data, static_cast<std::int32_t>(d.length)) : 0};
     Piece search = trimmed;
     while (search.length > 0 && *search.data == Blank) {
@@ -81,7 +81,7 @@ void takeDelimiter(Settings& s, const Piece& d) noexcept {
     }
 }
 
-bool containsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
+bool ContainsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
     if (d.length <= 0 || item.length <= 0) return false;
     if (d.length == 1) {
         return std::memchr(item.data, d.first, static_cast<std::size_t>(item.length)) != nullptr;
@@ -90,7 +90,7 @@ bool containsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
                          static_cast<std::int32_t>(d.length)) >= 0;
 }
 
-bool containsControl(const Piece& item) noexcept {
+bool ContainsControl(const Piece& item) noexcept {
     const std::uint8_t* classes = host::charClassTable();
     for (std::int64_t i = 0; i < item.length; ++i) {
         if ((classes[item.data[i]] & CharClass::Control) != 0) return true;
@@ -98,8 +98,8 @@ bool containsControl(const Piece& item) noexcept {
     return false;
 }
 
-Style styleOf(const Settings& s, const Piece& item) noexcept {
-    if (s.hexadecimal && (s.all || containsControl(item))) return Style::Hexadecimal;
+Style StyleOf(const Settings& s, const Piece& item) noexcept {
+    if (s.hexadecimal && (s.all || ContainsControl(item))) return Style::Hexadecimal;
     if (s.nameLiterals &&
         (s.all || (item.length > 0 && (host::charClassTable()[*item.data] & CharClass::Digit) != 0) ||
          HasByteIn(GeneralNameTable, item.data, item.length))) {
@@ -115,10 +115,10 @@ Style styleOf(const Settings& s, const Piece& item) noexcept {
          std::memchr(item.data, DoubleQuote, static_cast<std::size_t>(item.length)) != nullptr)) {
         return Style::Quoted;
     }
-    return containsDelimiter(s.search, item) ? Style::Quoted : Style::Plain;
+    return ContainsDelimiter(s.search, item) ? Style::Quoted : Style::Plain;
 }
 
-Piece itemOf(const Arguments& args, int i, const Settings& s, NumericText& buffer) noexcept {
+Piece ItemOf(const Arguments& args, int i, const Settings& s, NumericText& buffer) noexcept {
     if (!args.present(i)) return {};
     if (args.isNumeric(i)) return NumericPiece(args.number(i), args.context(), buffer);
     const Text text = args.text(i);
@@ -152,8 +152,8 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
             case '\'': case '1': s.quote = SingleQuote; break;
             case 'A': s.all = true; break;
             case 'B': s.edgeBlanks = true; break;
-            case 'C': setFixedDelimiter(s, &Comma); break;
-            case 'H': setFixedDelimiter(s, &Tab); break;
+            case 'C': SetFixedDelimiter(s, &Comma); break;
+            case 'H': SetFixedDelimiter(s, &Tab); break;
             case 'M': s.keepEmpty = true; break;
             case 'N': s.nameLiterals = s.trim = true; break;
             case 'Q': s.quoteMarks = true; break;
@@ -171,7 +171,7 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
                             const Text t = args.text(next);
                             d = {t.data, t.length > 0 ? t.length : 0};
                         }
-                        takeDelimiter(s, d);
+                        TakeDelimiter(s, d);
                     }
                     ++next;
                 }
@@ -199,8 +199,8 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
 
     for (int i = next; i < count; ++i) {
         NumericText buffer;
-        const Piece item = itemOf(args, i, s, buffer);
-        const Style style = styleOf(s, item);
+        const Piece item = ItemOf(args, i, s, buffer);
+        const Style style = StyleOf(s, item);
         if (style == Style::Plain && item.length == 0 && !s.keepEmpty) continue;
 
         if (placed) {

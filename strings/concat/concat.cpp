@@ -40,7 +40,7 @@ constexpr std::uint8_t CommaBlank[] = {',', ' '};
 
 // The text of argument i: numeric through the host's formatter, character
 // trimmed as the member asks. A negative length counts as empty.
-Piece pieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noexcept {
+Piece PieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noexcept {
     if (!args.present(i)) return {};
     if (args.isNumeric(i)) return NumericPiece(args.number(i), args.context(), buffer);
     const Text text = args.text(i);
@@ -60,7 +60,7 @@ Piece pieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noex
 // the widest numeric field for a numeric one, and the member's separator
 // allowance per argument. Counting the widest field (not the usual 12) keeps
 // a numeric piece of a 32-wide field from being cut when it would have fit.
-std::int64_t sizeEstimate(const Arguments& args, std::int64_t perArgument) noexcept {
+std::int64_t SizeEstimate(const Arguments& args, std::int64_t perArgument) noexcept {
     std::int64_t estimate = 0;
     for (int i = 0; i < args.count(); ++i) {
         if (!args.present(i)) continue;
@@ -75,7 +75,7 @@ std::int64_t sizeEstimate(const Arguments& args, std::int64_t perArgument) noexc
     return estimate;
 }
 
-std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterValue* result) noexcept {
+std::uint32_t Concatenate(const CatMode& mode, ArgumentBlock* block, CharacterValue* result) noexcept {
     const Arguments args(block);
     const int count = args.count();
     const bool callForm = mode.hasCallForm && block->form == Form::Call;
@@ -89,7 +89,7 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
         case Separator::Blank: separator = {CommaBlank + 1, 1}; break;
         case Separator::CommaBlank: separator = {CommaBlank, 2}; break;
         case Separator::Argument:
-            separator = pieceOf(args, 0, Trim::None, separatorBuffer);
+            separator = PieceOf(args, 0, Trim::None, separatorBuffer);
             first = 1;
             break;
     }
@@ -110,7 +110,7 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
     // pointers into its storage, so it is filled only as far as it goes.
     if (result != nullptr && (block->form != Form::Function || result->pool != nullptr)) {
         const std::uint32_t status =
-            ReserveResultRoom(result, sizeEstimate(args, separator.length), FixedResult::RecordRoom);
+            ReserveResultRoom(result, SizeEstimate(args, separator.length), FixedResult::RecordRoom);
         if (status != StatusOk) return status;
     }
 
@@ -139,7 +139,7 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
     bool cut = false;
     for (int i = next; i < count; ++i) {
         NumericText buffer;
-        const Piece piece = pieceOf(args, i, mode.trim, buffer);
+        const Piece piece = PieceOf(args, i, mode.trim, buffer);
         const bool separated = mode.separatorBeforeEmpty ? (callForm || i > first)
                                                          : (piece.length > 0 && written > 0);
         if (separated && separator.length > 0) {
@@ -179,25 +179,25 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
 }  // namespace
 
 std::uint32_t CAT(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCat, args, result);
+    return Concatenate(ModeCat, args, result);
 }
 std::uint32_t CATB(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatb, args, result);
+    return Concatenate(ModeCatb, args, result);
 }
 std::uint32_t CATC(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatc, args, result);
+    return Concatenate(ModeCatc, args, result);
 }
 std::uint32_t CATM(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatm, args, result);
+    return Concatenate(ModeCatm, args, result);
 }
 std::uint32_t CATS(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCats, args, result);
+    return Concatenate(ModeCats, args, result);
 }
 std::uint32_t CATT(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatt, args, result);
+    return Concatenate(ModeCatt, args, result);
 }
 std::uint32_t CATX(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatx, args, result);
+    return Concatenate(ModeCatx, args, result);
 }
 
 }  // namespace lix

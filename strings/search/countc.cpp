@@ -8,7 +8,7 @@
 #include "strings/search/descriptors.h"
 #include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
-#include "strings/search/site_cache.h"
+#include "strings/search/cached_sets.h"
 
 namespace lix {
 

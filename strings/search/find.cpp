@@ -12,7 +12,7 @@
 #include "strings/search/descriptors.h"
 #include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
-#include "strings/search/site_cache.h"
+#include "strings/search/cached_sets.h"
 #include "strings/search/substring.h"
 
 namespace lix {

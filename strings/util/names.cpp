@@ -31,7 +31,7 @@ constexpr Keyword Keywords[] = {
 // Walks the option text: a byte whose upper case is the keyword's next letter
 // takes that letter, a blank is skipped, any other byte ends the walk (a
 // match when the keyword is used up). The end of the text is a match.
-bool matchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyword,
+bool MatchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyword,
                     const std::uint8_t* upper) noexcept {
     const char* k = keyword;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -45,7 +45,7 @@ bool matchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyw
 }
 
 // Shared by NameIsValid and NameCheckCode; stores the check code in *code.
-std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
+std::uint32_t CheckName(ArgumentBlock* block, int* code) noexcept {
     const Arguments args(block);
     if (args.count() < 1) return StatusInvalidArgument;
     if (args.present(0) && args.isNumeric(0)) return args.reject(0);
@@ -71,6 +71,7 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
         const std::int64_t status =
             host::optionText(OptionDefaultNaming, hostOption, &length, args.context());
         if (status != 0) {
+            // The host reports its own option service's failure; a negative status ends the call.
             host::reportOptionStatus(status);
             if (status < 0) return StatusInvalidArgument;
         }
@@ -84,7 +85,7 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
         return fromArgument ? args.reject(1) : StatusInvalidArgument;
     }
     for (const Keyword& keyword : Keywords) {
-        if (matchesKeyword(option, optionLength, keyword.text, upper)) {
+        if (MatchesKeyword(option, optionLength, keyword.text, upper)) {
             *code = JudgeName(name.data, n, keyword.rule, host::charClassTable(), upper);
             return StatusOk;
         }
@@ -96,14 +97,14 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
 
 std::uint32_t NameIsValid(ArgumentBlock* block, double* result) noexcept {
     int code = 0;
-    const std::uint32_t status = checkName(block, &code);
+    const std::uint32_t status = CheckName(block, &code);
     if (status == StatusOk) *result = code == NameCheck::Valid ? 1.0 : 0.0;
     return status;
 }
 
 std::uint32_t NameCheckCode(ArgumentBlock* block, double* result) noexcept {
     int code = 0;
-    const std::uint32_t status = checkName(block, &code);
+    const std::uint32_t status = CheckName(block, &code);
     if (status == StatusOk) *result = code;
     return status;
 }

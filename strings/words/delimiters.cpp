@@ -1,7 +1,7 @@
 #include "strings/words/delimiters.h"
 
 #include "host/host.h"
-#include "module/session_context.h"
+#include "session/session_context.h"
 #include "strings/common/trimmed_length.h"
 
 namespace lix {
@@ -14,7 +14,7 @@ void FinishDelimiterTable(Text characterList, bool trim, bool ignoreCase, bool i
 }
 
 const std::uint8_t* DefaultDelimiterTable(ArgumentBlock* block) noexcept {
-    return sessionContext(block->context)->delimiterTable;
+    return SessionContextFor(block->context)->delimiterTable;
 }
 
 }  // namespace lix
