@@ -2,6 +2,7 @@
 // internals in-process through lixbotra_core, all driven by the substitute host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -20,15 +21,7 @@ using lixtest::loaded;
 using hostsim::Host;
 using hostsim::Value;
 
-class ModuleFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.finish().empty()); }
-    Host host;
-};
+using ModuleFrame = lixtest::ModuleHost;
 
 TEST_F(ModuleFrame, ImageRecords) {
     const lix::ImageInformation* image = host.image();
@@ -59,12 +52,16 @@ TEST_F(ModuleFrame, ReservedSlotsReturnZeroAndUnbuiltSlotsAreReported) {
         EXPECT_TRUE(r.messages.empty());
         EXPECT_EQ(r.arguments[0].bytes, "abc");
     }
+    // The module builds every slot; the host reports one its table leaves
+    // empty, here in a copy of the table with COUNTW cleared.
     void** table = host.functionTable();
-    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
-        if (table[slot] != nullptr) continue;
-        hostsim::CallResult r = host.call(slot, {Value::text("a")});
-        EXPECT_NE(r.error.find("not built"), std::string::npos) << slot;
-    }
+    void* partial[lix::FunctionTableWords];
+    std::copy(table, table + lix::FunctionTableWords, partial);
+    partial[lix::Slot::COUNTW] = nullptr;
+    host.useFunctionTable(partial);
+    EXPECT_EQ(host.call("COUNTW", {Value::text("a")}).error, "COUNTW is not built");
+    EXPECT_TRUE(host.call("FINDW", {Value::text("a"), Value::text("a")}).error.empty());
+    host.useFunctionTable(table);
     EXPECT_THROW(host.call("NOSUCHFUNCTION", {}), std::invalid_argument);
     EXPECT_TRUE(host.call("reservedentry", {}).error.empty());
 }
@@ -76,7 +73,9 @@ TEST_F(ModuleFrame, TableMatchesTheModuleSlotList) {
     for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
         EXPECT_EQ(entries[slot - 1].slot, slot);
         EXPECT_STREQ(Host::slotName(slot), entries[slot - 1].name) << slot;
-        EXPECT_EQ(table[slot] != nullptr, entries[slot - 1].entry != nullptr) << slot;
+        // Every slot is built, in the loaded module and in its list.
+        EXPECT_NE(table[slot], nullptr) << slot;
+        EXPECT_NE(entries[slot - 1].entry, nullptr) << slot;
     }
     EXPECT_EQ(table[0], nullptr);
     for (int word = 41; word < lix::FunctionTableWords; ++word) EXPECT_EQ(table[word], nullptr);

@@ -28,53 +28,15 @@ using hostsim::CallSite;
 using hostsim::Host;
 using hostsim::Value;
 
-using lixtest::loaded;
-
-Value T(std::string_view s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::Case;
+using lixtest::N;
+using lixtest::show;
+using lixtest::T;
 
 constexpr std::uint64_t MissingBits = lix::MissingValueBits;
 bool isMissingValue(double x) { return std::bit_cast<std::uint64_t>(x) == MissingBits; }
 
-std::string describe(const std::vector<Value>& args) {
-    std::string out;
-    for (const Value& v : args) {
-        if (!out.empty()) out += ", ";
-        if (v.kind == Value::Kind::Number) {
-            out += std::to_string(v.number);
-        } else if (v.kind == Value::Kind::Text) {
-            out += "'" + v.bytes + "'";
-        } else {
-            out += ".";
-        }
-    }
-    return out;
-}
-
-class Words : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    // A numeric entry's result, checking that it returned StatusOk and issued nothing.
-    double number(std::string_view name, const std::vector<Value>& args, CallSite* site = nullptr) {
-        const CallResult r = host.call(name, args, site);
-        EXPECT_TRUE(r.error.empty()) << r.error;
-        EXPECT_EQ(r.status, lix::StatusOk) << name << "(" << describe(args) << ")";
-        EXPECT_TRUE(r.messages.empty()) << name << "(" << describe(args) << ")";
-        return r.number.value_or(-999);
-    }
-
-    Host host;
-};
-
-struct Case {
-    std::vector<Value> args;
-    double expected;
-};
+using Words = lixtest::ModuleHost;
 
 // ------------------------------------------------------------------ COUNTW
 
@@ -118,7 +80,7 @@ TEST_F(Words, CountWCases) {
         {{T("xAy"), T("a")}, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("COUNTW", c.args), c.expected) << "COUNTW(" << describe(c.args) << ")";
+        EXPECT_EQ(number("COUNTW", c.args), c.expected) << "COUNTW(" << show(c.args) << ")";
     }
 }
 
@@ -178,8 +140,8 @@ TEST_F(Words, UnknownModifiersAreReportedAndIgnored) {
     for (const Unknown& c : cases) {
         const CallResult r = host.call(c.function, c.args);
         EXPECT_EQ(r.status, lix::StatusOk);
-        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << "(" << describe(c.args) << ")";
-        ASSERT_EQ(r.messages.size(), c.letters.size()) << c.function << "(" << describe(c.args) << ")";
+        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << "(" << show(c.args) << ")";
+        ASSERT_EQ(r.messages.size(), c.letters.size()) << c.function << "(" << show(c.args) << ")";
         for (std::size_t k = 0; k < c.letters.size(); ++k) {
             EXPECT_EQ(r.messages[k].number, 6);
             ASSERT_EQ(r.messages[k].inserts.size(), 2u);
@@ -288,7 +250,7 @@ TEST_F(Words, FindWCases) {
         {{T("x 'a b' a"), T("a"), T(" "), T("qbe")}, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("FINDW", c.args), c.expected) << "FINDW(" << describe(c.args) << ")";
+        EXPECT_EQ(number("FINDW", c.args), c.expected) << "FINDW(" << show(c.args) << ")";
     }
 }
 
@@ -307,8 +269,8 @@ TEST_F(Words, FindWArgumentErrors) {
     };
     for (const Error& c : cases) {
         const CallResult r = host.call("FINDW", c.args);
-        EXPECT_EQ(r.status, c.status) << describe(c.args);
-        EXPECT_EQ(r.marks, c.marks) << describe(c.args);
+        EXPECT_EQ(r.status, c.status) << show(c.args);
+        EXPECT_EQ(r.marks, c.marks) << show(c.args);
         if (c.status == lix::StatusMissingResult) {
             ASSERT_TRUE(r.number.has_value());
             EXPECT_TRUE(isMissingValue(*r.number));
@@ -358,7 +320,7 @@ TEST_F(Words, QuotedWordCountCases) {
         {{T("a b"), Value::absent()}, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("QuotedWordCount", c.args), c.expected) << describe(c.args);
+        EXPECT_EQ(number("QuotedWordCount", c.args), c.expected) << show(c.args);
     }
 }
 
@@ -397,15 +359,15 @@ TEST_F(Words, QuotedWordScanFunctionAndCallForms) {
             call.push_back(T(*c.list));
         }
         CallResult r = host.call("QuotedWordScan", function);
-        EXPECT_EQ(r.status, lix::StatusOk) << describe(function);
-        EXPECT_EQ(r.text.value_or("?"), c.word) << describe(function);
+        EXPECT_EQ(r.status, lix::StatusOk) << show(function);
+        EXPECT_EQ(r.text.value_or("?"), c.word) << show(function);
 
         CallSite site;
         site.form = lix::Form::Call;
         r = host.call("QuotedWordScan", call, &site);
-        EXPECT_EQ(r.status, lix::StatusOk) << describe(call);
-        EXPECT_EQ(r.arguments[2].number, c.position) << describe(call);
-        EXPECT_EQ(r.arguments[3].number, static_cast<double>(c.word.size())) << describe(call);
+        EXPECT_EQ(r.status, lix::StatusOk) << show(call);
+        EXPECT_EQ(r.arguments[2].number, c.position) << show(call);
+        EXPECT_EQ(r.arguments[3].number, static_cast<double>(c.word.size())) << show(call);
     }
 }
 
@@ -595,7 +557,7 @@ TEST_F(Words, CountWAndFindWAgreeWithASplitter) {
                 std::vector<Value> count{T(text)};
                 if (!list.empty()) count.push_back(T(list));
                 ASSERT_EQ(number("COUNTW", count), static_cast<double>(words.size()))
-                    << describe(count);
+                    << show(count);
 
                 for (int trial = 0; trial < 6; ++trial) {
                     std::string word = trial % 2 == 0 && !words.empty()
@@ -610,7 +572,7 @@ TEST_F(Words, CountWAndFindWAgreeWithASplitter) {
                     }
                     std::vector<Value> find{T(text), T(word)};
                     if (!list.empty()) find.push_back(T(list));
-                    ASSERT_EQ(number("FINDW", find), expected) << describe(find);
+                    ASSERT_EQ(number("FINDW", find), expected) << show(find);
                 }
             }
         }
