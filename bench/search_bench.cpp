@@ -75,7 +75,7 @@ void NeedleArgs(benchmark::internal::Benchmark* b) {
 
 void BM_Find(benchmark::State& state) {
     const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
-    DirectCall call(bench::attachedHost(), 27, {DirectCall::text(h.text), DirectCall::text(h.needle)});
+    DirectCall call(bench::attachedHost(), lix::Slot::FIND, {DirectCall::text(h.text), DirectCall::text(h.needle)});
     if (call() != static_cast<double>(h.text.size() - h.needle.size() + 1)) state.SkipWithError("wrong position");
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
@@ -94,7 +94,7 @@ BENCHMARK(BM_Memmem)->Apply(NeedleArgs);
 // FIND with I compares through the UppercaseMap.
 void BM_FindIgnoreCase(benchmark::State& state) {
     const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
-    DirectCall call(bench::attachedHost(), 27,
+    DirectCall call(bench::attachedHost(), lix::Slot::FIND,
                     {DirectCall::text(h.text), DirectCall::text(h.needle), DirectCall::text("i")});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
@@ -115,7 +115,7 @@ void BM_FindPeriodic(benchmark::State& state, const char* modifiers, bool backwa
     std::vector<DirectCall::Arg> args{DirectCall::text(PeriodicText()), DirectCall::text(PeriodicNeedle(state.range(0)))};
     if (*modifiers != '\0') args.push_back(DirectCall::text(modifiers));
     if (backward) args.push_back(DirectCall::number(-static_cast<double>(TextBytes)));
-    DirectCall call(bench::attachedHost(), 27, std::move(args));
+    DirectCall call(bench::attachedHost(), lix::Slot::FIND, std::move(args));
     if (call() != 0) state.SkipWithError("wrong position");
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
@@ -136,7 +136,7 @@ BENCHMARK(BM_MemmemPeriodic)->Arg(16)->Arg(1000)->Arg(32767);
 
 // COUNTC with a one-byte list, a four-byte list and a class letter.
 void BM_Countc(benchmark::State& state, const char* list, const char* modifiers) {
-    DirectCall call(bench::attachedHost(), 24,
+    DirectCall call(bench::attachedHost(), lix::Slot::COUNTC,
                     {DirectCall::text(Text()), DirectCall::text(list), DirectCall::text(modifiers)});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
@@ -162,7 +162,7 @@ BENCHMARK_CAPTURE(BM_TableLookupLoop, four_bytes, "aeio");
 
 // FINDC over the text for a byte that does not occur.
 void BM_Findc(benchmark::State& state) {
-    DirectCall call(bench::attachedHost(), 28,
+    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
                     {DirectCall::text(Text()), DirectCall::text("#@"), DirectCall::text("")});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));

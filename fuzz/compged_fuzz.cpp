@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_host.h"
-#include "host/session_context.h"
+#include "session/session_record.h"
 #include "strings/compare/cost_table.h"
 #include "tests/reference/compged.h"
 

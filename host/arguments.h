@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "host/host.h"
 #include "host/records.h"
@@ -29,7 +30,8 @@ public:
     int count() const noexcept { return block_->argCount; }
     ArgumentEntry& entry(int i) const noexcept { return entries_[i]; }
 
-    bool present(int i) const noexcept { return i < count() && entries_[i].value != nullptr; }
+    // Argument i has a value; false for an index outside the call (a negative one included).
+    bool present(int i) const noexcept { return i >= 0 && i < count() && entries_[i].value != nullptr; }
     bool isNumeric(int i) const noexcept { return (entries_[i].kind & ArgKind::Numeric) != 0; }
     bool isCharacter(int i) const noexcept { return (entries_[i].kind & ArgKind::Character) != 0; }
     bool isEncoded(int i) const noexcept { return (entries_[i].kind & ArgKind::Encoded) != 0; }
@@ -49,6 +51,14 @@ public:
     std::uint32_t reject(int i) const noexcept {
         mark(i);
         return StatusInvalidArgument;
+    }
+    // Issues the message that says why, marks argument i and returns
+    // StatusInvalidArgument: the one way an entry refuses an argument.
+    template <typename... Inserts>
+    std::uint32_t reject(int i, CatalogMessage<Inserts...> message,
+                         std::type_identity_t<Inserts>... inserts) const noexcept {
+        host::issueMessage(message, inserts...);
+        return reject(i);
     }
 
 private:

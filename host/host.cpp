@@ -36,7 +36,7 @@ std::int32_t formatNumber(double x, std::int32_t width, char* buffer, CallContex
     request.value = &x;
     request.valueSize = 8;
     request.buffer = buffer;
-    request.widthAgain = width;
+    request.fieldWidth = width;
     request.context = context;
     hostCall<HostCallFn::FormatNumber>(HostCall::FormatNumber)(&request);
     return request.width;
@@ -138,21 +138,6 @@ void Scratch::release() noexcept {
 }
 
 // ------------------------------------------------------- values and calls
-
-std::uint32_t ensureResultRoom(CharacterValue* result, std::int64_t n) noexcept {
-    if (result->pool == nullptr) {
-        result->allocated = result->maxLength;
-        return StatusOk;
-    }
-    if (n > result->maxLength) n = result->maxLength;
-    if (result->allocated >= n) return StatusOk;
-    std::int64_t size = (n + 1023) / 1024 * 1024;
-    if (size > result->maxLength) size = result->maxLength;
-    result->allocated = size;
-    result->data = static_cast<std::uint8_t*>(result->pool->reallocate(
-        result->pool, result->data, static_cast<std::uint64_t>(size), PoolFlags::ResultGrowth));
-    return result->data == nullptr ? StatusNoMemory : StatusOk;
-}
 
 void reencodeArguments(ArgumentBlock* block) noexcept {
     if (block->form != Form::Call || block->siteKind != SiteKindReencode) return;

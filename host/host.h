@@ -91,6 +91,14 @@ inline void issueMessage(std::int64_t number, Inserts... inserts) noexcept {
                                                                 insertValue(inserts)...);
 }
 
+// Issues a named message (strings/common/messages.h): its inserts are
+// converted to the types the message declares, so a wrong one does not compile.
+template <typename... Inserts>
+inline void issueMessage(CatalogMessage<Inserts...> message,
+                         std::type_identity_t<Inserts>... inserts) noexcept {
+    issueMessage(message.number, inserts...);
+}
+
 // A printf-style diagnostic whose format starts with its class ("%2z", "%3z").
 template <typename... Values>
 inline void formattedDiagnostic(const char* format, Values... values) noexcept {
@@ -124,8 +132,13 @@ std::int64_t multibyteCharKind(MultibyteScanState* state, std::int64_t index) no
 
 // ------------------------------------------------------------------ pools
 
+// HostPool word 0: a zero-filled block, or null.
 inline void* poolAllocate(HostPool* pool, std::uint64_t size, std::uint32_t flags) noexcept {
     return pool->allocate(pool, size, flags);
+}
+// HostPool word 5: the block grown (possibly moved) to `size` bytes, or null.
+inline void* poolResize(HostPool* pool, void* block, std::uint64_t size, std::uint32_t flags) noexcept {
+    return pool->reallocate(pool, block, size, flags);
 }
 
 // Working storage from the ScratchPool, handed out after a mark and given
@@ -153,30 +166,6 @@ inline bool isMissing(double x) noexcept {
     return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
 }
 inline double missingValue() noexcept { return std::bit_cast<double>(MissingValueBits); }
-
-// Grows a ResultBuffer to hold n bytes, in steps of 1024 up to maxLength.
-std::uint32_t ensureResultRoom(CharacterValue* result, std::int64_t n) noexcept;
-
-// The room an entry may write into.
-inline std::int64_t resultCapacity(const CharacterValue* value) noexcept {
-    return value->pool != nullptr ? value->allocated : value->maxLength;
-}
-
-// Issues a warning about a cut result within the per-site limit (five per
-// persisting site, the fifth followed by message 29). Returns StatusInvalidArgument.
-template <typename... Inserts>
-inline std::uint32_t warnLimited(ArgumentBlock* block, const char* name, std::int64_t number,
-                                 Inserts... inserts) noexcept {
-    if (siteStatePersists(block->siteKind)) {
-        const std::uint64_t count = ++block->siteState;
-        if (count > 5) return StatusInvalidArgument;
-        issueMessage(number, inserts...);
-        if (count == 5) issueMessage(29, name);
-        return StatusInvalidArgument;
-    }
-    issueMessage(number, inserts...);
-    return StatusInvalidArgument;
-}
 
 // Re-encodes the character arguments of 'x' sites in the call form.
 void reencodeArguments(ArgumentBlock* block) noexcept;

@@ -5,6 +5,7 @@
 // about the module is visible to the host.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -219,7 +220,7 @@ struct NumberFormatRequest {
     std::int32_t valueSize;    // 8
     std::uint8_t reserved0[4];
     char* buffer;              // at least 33 bytes
-    std::int32_t widthAgain;
+    std::int32_t fieldWidth;   // the field width, kept while `width` returns the length
     std::uint8_t reserved1[12];
     CallContext* context;
     std::uint8_t reserved2[24];
@@ -229,7 +230,7 @@ static_assert(offsetof(NumberFormatRequest, formatCode) == 0x04);
 static_assert(offsetof(NumberFormatRequest, value) == 0x08);
 static_assert(offsetof(NumberFormatRequest, valueSize) == 0x10);
 static_assert(offsetof(NumberFormatRequest, buffer) == 0x18);
-static_assert(offsetof(NumberFormatRequest, widthAgain) == 0x20);
+static_assert(offsetof(NumberFormatRequest, fieldWidth) == 0x20);
 static_assert(offsetof(NumberFormatRequest, context) == 0x30);
 static_assert(sizeof(NumberFormatRequest) == 80);
 inline constexpr std::int32_t NumberFormatBest = 99;
@@ -470,6 +471,15 @@ using MultibyteCharKind = std::int64_t (*)(void* scanState, std::int64_t index);
 
 // Message catalog of the string functions.
 inline constexpr std::int64_t StringMessageCatalog = 744;
+
+// A message of catalog 744 and the types of its inserts, in order: names as
+// texts (const char*), integers as std::int64_t, numbers as double, byte
+// texts as const std::uint8_t*. The string functions' messages are named in
+// strings/common/messages.h.
+template <typename... Inserts>
+struct CatalogMessage {
+    std::int64_t number;
+};
 inline constexpr std::int64_t FatalNoSessionContext = 1016;
 
 // Option numbers of the option-text service.
@@ -600,5 +610,9 @@ static_assert(std::is_standard_layout_v<ArgumentBlock> && std::is_trivially_copy
 static_assert(std::is_standard_layout_v<CharacterValue> && std::is_trivially_copyable_v<CharacterValue>);
 static_assert(std::is_standard_layout_v<NumberFormatRequest>);
 static_assert(sizeof(void*) == 8, "the host interface is 64-bit");
+// Byte order in one place: the host's records are little-endian, and the
+// module's word-at-a-time scans read bytes in that order (byte 0 of a loaded
+// word is its lowest).
+static_assert(std::endian::native == std::endian::little, "the host interface is little-endian");
 
 }  // namespace lix

@@ -53,7 +53,7 @@ inline constexpr int SUBPAD = 40;
 }  // namespace Slot
 
 // One slot of the table: its number, the name hosts and tools know it by,
-// and the entry (null while not built).
+// and the entry.
 struct SlotEntry {
     int slot;
     const char* name;
@@ -61,7 +61,7 @@ struct SlotEntry {
 };
 
 // The forty slots in slot order.
-const SlotEntry* slotEntries() noexcept;
+const SlotEntry* SlotEntries() noexcept;
 
 // ReservedEntry: returns StatusOk and does nothing else.
 std::uint32_t ReservedEntry(ArgumentBlock* args, CharacterValue* result) noexcept;

@@ -16,12 +16,12 @@ LIX_EXPORT const lix::ImageInformation* mcn_main(void** hostVector, std::uint64_
     lix::host::HostPointers& pointers = lix::host::hostPointers();
     pointers.vector = hostVector;
     pointers.services = static_cast<void**>(hostVector[lix::HostVectorWord::HostServices]);
-    return lix::imageInformation();
+    return lix::ImageInformationRecord();
 }
 
 // Copies the 208-byte VersionBlock into the caller's buffer.
 LIX_EXPORT std::uint64_t qkvercn1(void* buffer) noexcept {
-    std::memcpy(buffer, lix::versionBlock(), lix::VersionBlockBytes);
+    std::memcpy(buffer, lix::VersionBlockRecord(), lix::VersionBlockBytes);
     return 0;
 }
 

@@ -4,6 +4,6 @@ namespace lix {
 
 // The instance entry named in the ModuleDescriptor: a fresh 352-byte
 // FunctionTable from the pool in HostVector word 10, or null.
-void** buildFunctionTable() noexcept;
+void** BuildFunctionTable() noexcept;
 
 }  // namespace lix

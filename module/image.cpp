@@ -12,40 +12,48 @@ constexpr std::uint32_t IdentificationA = 0x000A0001;
 constexpr std::uint32_t IdentificationB = 0x00000001;
 
 constexpr ModuleDescriptor descriptor{
-    0xFFFF0000u, 1024, 1024, "lixbotra", &buildFunctionTable, 1, IdentificationA, IdentificationB,
-    15};
+    .header = 0xFFFF0000u,
+    .firstSize = 1024,
+    .secondSize = 1024,
+    .name = "lixbotra",
+    .instanceEntry = &BuildFunctionTable,
+    .entryCount = 1,
+    .identificationA = IdentificationA,
+    .identificationB = IdentificationB,
+    .lastWord = 15,
+};
 
 constexpr char notice[] =
     "lixbotra string and random-number module. Copyright (c) 2026 the lixbotra developers.";
 
 constexpr ImageInformation image{
-    "KRO_Image_Information=",
-    ImageIdentification,
-    8,
-    LIX_VERSION_TEXT,
-    LIX_RELEASE_TEXT,
-    LIX_BUILD_DATE_TEXT,
-    image.moduleListStorage,
-    notice,
-    LIX_LEVEL_TEXT,
-    {&descriptor, nullptr},
+    .tag = "KRO_Image_Information=",
+    .imageIdentification = ImageIdentification,
+    .count = 8,
+    .version = LIX_VERSION_TEXT,
+    .release = LIX_RELEASE_TEXT,
+    .buildDate = LIX_BUILD_DATE_TEXT,
+    .moduleList = image.moduleListStorage,
+    .notice = notice,
+    .level = LIX_LEVEL_TEXT,
+    .moduleListStorage = {&descriptor, nullptr},
 };
 
 // The version texts live in writable static storage so that a later tool can
 // patch the two fixed-width fields in place.
 char releaseCode[] = LIX_RELEASE_TEXT;
 char buildTree[] = "lixbotra/" LIX_VERSION_TEXT;
-char emptyText0[] = "";
+char emptyText2[] = "";
 char baseText[] = "base";
-char buildText5[] = "bGl4Ym90cmEtYmFzZQ==";
+char baseBuildText[] = "bGl4Ym90cmEtYmFzZQ==";
 char fncText[] = "fnc";
-char buildText7[] = "bGl4Ym90cmEtZm5j";
+char fncBuildText[] = "bGl4Ym90cmEtZm5j";
 char emptyText8[] = "";
 char versionText[] = "version";
 char separatorText[] = "::";
 char emptyText11[] = "";
 char hotfixField[] = "KRO_VERSION_HOTFIX_NUMBER=                                       ";
-char buildText13[] = "bGl4Ym90cmEtdmVyc2lvbg==";
+char versionBuildText[] = "bGl4Ym90cmEtdmVyc2lvbg==";
 char descriptionField[] = "VERCON_IMAGE_DESCRIPTION=                                        ";
 char buildIdentifier[] = LIX_BUILD_IDENTIFIER;
 char buildDateTime[] = LIX_BUILD_DATE_TIME_TEXT;
@@ -54,14 +62,29 @@ static_assert(sizeof(hotfixField) == PatchFieldLength + 1);
 static_assert(sizeof(descriptionField) == PatchFieldLength + 1);
 
 constinit const VersionBlock block{
-    releaseCode, buildTree,  emptyText0,       LIX_BUILD_TIME, baseText,   buildText5,
-    fncText,     buildText7, emptyText8,       versionText,    separatorText, emptyText11,
-    hotfixField, buildText13, descriptionField, buildIdentifier, buildDateTime, {},
+    .releaseCode = releaseCode,
+    .buildTree = buildTree,
+    .empty2 = emptyText2,
+    .buildTime = LIX_BUILD_TIME,
+    .base = baseText,
+    .buildText5 = baseBuildText,
+    .fnc = fncText,
+    .buildText7 = fncBuildText,
+    .empty8 = emptyText8,
+    .version = versionText,
+    .separator = separatorText,
+    .empty11 = emptyText11,
+    .hotfixField = hotfixField,
+    .buildText13 = versionBuildText,
+    .descriptionField = descriptionField,
+    .buildIdentifier = buildIdentifier,
+    .buildDateTime = buildDateTime,
+    .zero = {},
 };
 
 }  // namespace
 
-const ImageInformation* imageInformation() noexcept { return &image; }
-const VersionBlock* versionBlock() noexcept { return &block; }
+const ImageInformation* ImageInformationRecord() noexcept { return &image; }
+const VersionBlock* VersionBlockRecord() noexcept { return &block; }
 
 }  // namespace lix

@@ -87,7 +87,7 @@ static_assert(offsetof(VersionBlock, buildDateTime) == 16 * 8);
 static_assert(offsetof(VersionBlock, zero) == 17 * 8);
 static_assert(sizeof(VersionBlock) == VersionBlockBytes);
 
-const ImageInformation* imageInformation() noexcept;
-const VersionBlock* versionBlock() noexcept;
+const ImageInformation* ImageInformationRecord() noexcept;
+const VersionBlock* VersionBlockRecord() noexcept;
 
 }  // namespace lix

@@ -3,17 +3,11 @@
 // 64-bit words that the 64-bit twister uses to re-hash its table.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace lix::rng {
-
-constexpr std::uint32_t rotl32(std::uint32_t x, unsigned n) noexcept {
-    return (x << (n & 31)) | (x >> ((32 - n) & 31));
-}
-constexpr std::uint64_t rotl64(std::uint64_t x, unsigned n) noexcept {
-    return (x << (n & 63)) | (x >> ((64 - n) & 63));
-}
 
 // The 32-bit finaliser (fmix32 of MurmurHash3).
 constexpr std::uint32_t fmix32(std::uint32_t h) noexcept {
@@ -47,10 +41,10 @@ constexpr std::uint32_t murmurHash3x86_32(const std::uint8_t* data, std::size_t 
         std::uint32_t k = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
         k *= c1;
-        k = rotl32(k, 15);
+        k = std::rotl(k, 15);
         k *= c2;
         h ^= k;
-        h = rotl32(h, 13);
+        h = std::rotl(h, 13);
         h = h * 5 + 0xE6546B64u;
     }
     const std::uint8_t* tail = data + 4 * blocks;
@@ -61,7 +55,7 @@ constexpr std::uint32_t murmurHash3x86_32(const std::uint8_t* data, std::size_t 
         case 1:
             k ^= tail[0];
             k *= c1;
-            k = rotl32(k, 15);
+            k = std::rotl(k, 15);
             k *= c2;
             h ^= k;
             break;
@@ -99,17 +93,17 @@ constexpr std::uint64_t murmurWordHash64(const std::uint64_t* words, std::size_t
         std::uint64_t k1 = words[i];
         std::uint64_t k2 = i + 1 < count ? words[i + 1] : fmix64(seed);
         k1 *= c1;
-        k1 = rotl64(k1, 31);
+        k1 = std::rotl(k1, 31);
         k1 *= c2;
         h1 ^= k1;
-        h1 = rotl64(h1, 27);
+        h1 = std::rotl(h1, 27);
         h1 += h2;
         h1 = h1 * 5 + 0x52DCE729u;
         k2 *= c2;
-        k2 = rotl64(k2, 33);
+        k2 = std::rotl(k2, 33);
         k2 *= c1;
         h2 ^= k2;
-        h2 = rotl64(h2, 31);
+        h2 = std::rotl(h2, 31);
         h2 += h1;
         h2 = h2 * 5 + 0x38495AB5u;
     }

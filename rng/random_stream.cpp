@@ -191,10 +191,10 @@ RandomStream* AllocateRandomStream(void* owner, std::uint64_t seed, std::uint64_
     s->owner = owner;
     s->method = &s->embeddedMethod;
     s->state = s->methodState;
-    s->stateAlias1 = s->methodState;
-    s->stateAlias2 = s->methodState;
-    s->madeOne = 1;
-    s->madeZero = 0;
+    s->stateViews[0] = s->methodState;
+    s->stateViews[1] = s->methodState;
+    s->madeMarks[0] = 1;
+    s->madeMarks[1] = 0;
     s->seed = seed;
     s->key = key;
     return s;

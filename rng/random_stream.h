@@ -31,16 +31,14 @@ struct RandomStream {
     std::uint64_t key;                // 56
     std::uint64_t stream;             // 64
     std::uint64_t streamFlags;        // 72
-    std::uint64_t madeOne;            // 80: 1 when made
-    std::uint64_t madeZero;           // 88: 0 when made
+    std::uint64_t madeMarks[2];       // 80, 88: 1 and 0 once the stream is made
     std::uint8_t reserved96[16];
     std::uint32_t status;             // 112
     std::uint8_t initialised;         // 116
     std::uint8_t reserved117[3];
     std::uint64_t stateBytes;         // 120
     void* state;                      // 128: the method state area
-    void* stateAlias1;                // 136
-    void* stateAlias2;                // 144
+    void* stateViews[2];              // 136, 144: the method state area again, for the host
     void* generator;                  // 152: the generator entry, a double(void* state)
     GeneratorMethod* method;          // 160
     void** messages;                  // 168: the host's MessageServices record
@@ -72,14 +70,14 @@ static_assert(offsetof(RandomStream, seed) == 48);
 static_assert(offsetof(RandomStream, key) == 56);
 static_assert(offsetof(RandomStream, stream) == 64);
 static_assert(offsetof(RandomStream, streamFlags) == 72);
-static_assert(offsetof(RandomStream, madeOne) == 80);
-static_assert(offsetof(RandomStream, madeZero) == 88);
+static_assert(offsetof(RandomStream, madeMarks) == 80);
+static_assert(sizeof(RandomStream::madeMarks) == 16);
 static_assert(offsetof(RandomStream, status) == 112);
 static_assert(offsetof(RandomStream, initialised) == 116);
 static_assert(offsetof(RandomStream, stateBytes) == 120);
 static_assert(offsetof(RandomStream, state) == 128);
-static_assert(offsetof(RandomStream, stateAlias1) == 136);
-static_assert(offsetof(RandomStream, stateAlias2) == 144);
+static_assert(offsetof(RandomStream, stateViews) == 136);
+static_assert(sizeof(RandomStream::stateViews) == 16);
 static_assert(offsetof(RandomStream, generator) == 152);
 static_assert(offsetof(RandomStream, method) == 160);
 static_assert(offsetof(RandomStream, messages) == 168);

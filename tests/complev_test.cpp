@@ -21,15 +21,10 @@ using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
 
-class Complev : public ::testing::Test {
+class Complev : public lixtest::ModuleHost {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    CallResult call(const std::vector<Value>& args) { return host.call("COMPLEV", args); }
+    using ModuleHost::call;
+    CallResult call(const std::vector<Value>& args) { return call("COMPLEV", args); }
     // The distance, or -1 when the call wrote none.
     double distance(const std::vector<Value>& args) {
         const CallResult r = call(args);
@@ -37,7 +32,6 @@ protected:
         EXPECT_EQ(r.status, lix::StatusOk);
         return r.number.value_or(-1);
     }
-    Host host;
 };
 
 Value T(const std::string& s) { return Value::text(s); }

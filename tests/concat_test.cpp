@@ -21,8 +21,8 @@ using hostsim::IssuedMessage;
 using hostsim::ResultSpec;
 using hostsim::Value;
 
-Value T(std::string_view s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::N;
+using lixtest::T;
 
 // A target of the call forms: text s in a field of maxLength bytes.
 Value field(std::string_view s, std::int64_t maxLength) {
@@ -58,24 +58,17 @@ std::vector<hostsim::Insert> warning(std::string name, std::int64_t total, std::
     return {std::move(name), total, capacity};
 }
 
-class Concat : public ::testing::Test {
+class Concat : public lixtest::ModuleHost {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    CallResult call(std::string_view name, const std::vector<Value>& args, const ResultSpec& result = {}) {
-        CallSite site;
-        return host.call(name, args, &site, result);
+    using ModuleHost::call;
+    CallResult call(std::string_view name, const std::vector<Value>& args, const ResultSpec& result) {
+        return call(name, args, nullptr, result);
     }
     CallResult callForm(std::string_view name, const std::vector<Value>& args) {
         CallSite site;
         site.form = lix::Form::Call;
-        return host.call(name, args, &site);
+        return call(name, args, &site);
     }
-
-    hostsim::Host host;
 };
 
 // ----------------------------------------------------------- function form

@@ -1,5 +1,5 @@
-// A host with the module attached, for the tests of COMPCOST and COMPGED:
-// calls by name, the session's CostTable, the host's tables.
+// The module host of the tests of COMPCOST and COMPGED, with their calls,
+// the session's CostTable and the host's tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,33 +9,21 @@
 #include <vector>
 
 #include "host/records.h"
-#include "host/session_context.h"
+#include "session/session_record.h"
 #include "hostsim/host.h"
 #include "strings/compare/cost_table.h"
+#include "test_support.h"
 
 namespace costtest {
 
 using hostsim::Value;
 
-inline const hostsim::LoadedModule& loaded() {
-    static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
-    return module;
-}
-
-class CostHost : public ::testing::Test {
+class CostHost : public lixtest::ModuleHost {
 public:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override {
-        for (const std::string& v : host.guardViolations()) ADD_FAILURE() << v;
-    }
-
     hostsim::CallResult compcost(const std::vector<Value>& args, hostsim::CallSite* site = nullptr) {
-        return host.call("COMPCOST", args, site);
+        return call("COMPCOST", args, site);
     }
-    hostsim::CallResult compged(const std::vector<Value>& args) { return host.call("COMPGED", args); }
+    hostsim::CallResult compged(const std::vector<Value>& args) { return call("COMPGED", args); }
 
     lix::SessionContext* session() {
         return static_cast<lix::SessionContext*>(host.session().slot(lix::SessionContextSlot));
@@ -52,8 +40,6 @@ public:
     const std::uint8_t* classTable() {
         return static_cast<const std::uint8_t*>(host.vector()[lix::HostVectorWord::CharClassTable]);
     }
-
-    hostsim::Host host;
 };
 
 }  // namespace costtest

@@ -10,32 +10,23 @@
 
 namespace {
 
-using lixtest::loaded;
+using lixtest::N;
+using lixtest::T;
 
 using hostsim::CallResult;
-using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
 
-Value T(const std::string& s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
-
-class Findlev : public ::testing::Test {
+class Findlev : public lixtest::ModuleHost {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-    CallResult call(const std::vector<Value>& args) { return host.call("FINDLEV", args); }
-    Host host;
+    using ModuleHost::call;
+    CallResult call(const std::vector<Value>& args) { return call("FINDLEV", args); }
 };
 
 // String, word, the unused third argument, then optional start and modifiers.
 TEST_F(Findlev, Positions) {
-    struct Case { std::vector<Value> args; double expected; };
     const Value any = N(0);
-    const Case cases[] = {
+    expectResults("FINDLEV", {
         {{T("the cat sat"), T("at"), any}, 6},
         {{T("the cat sat"), T("at"), any, T("w")}, 0},
         {{T("at bat"), T("at"), any, T("w")}, 1},
@@ -64,13 +55,7 @@ TEST_F(Findlev, Positions) {
         {{T("abc"), T(""), any}, 0},                         // an empty word alone never matches
         {{T(""), T("a"), any}, 0},
         {{T("abc"), T("abc"), T("text third")}, 1},          // the third argument's value is not used
-    };
-    for (const Case& c : cases) {
-        const CallResult r = call(c.args);
-        EXPECT_EQ(r.status, lix::StatusOk);
-        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.args[0].bytes << " / " << c.args[1].bytes;
-        EXPECT_TRUE(r.messages.empty()) << c.args[0].bytes << " / " << c.args[1].bytes;
-    }
+    });
 }
 
 TEST_F(Findlev, MissingValues) {

@@ -229,7 +229,7 @@ TEST(NumberFormat, ServiceReportsTheWidth) {
     request.value = &x;
     request.valueSize = 8;
     request.buffer = buffer;
-    request.widthAgain = 12;
+    request.fieldWidth = 12;
     service<lix::HostCallFn::FormatNumber>(host, lix::HostCall::FormatNumber)(&request);
     EXPECT_EQ(request.width, 12);
     EXPECT_EQ(std::string(buffer, 12), "       0.375");

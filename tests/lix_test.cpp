@@ -73,19 +73,16 @@ TEST(LixCommand, CallFormArgumentsKeepEveryByte) {
         << run.output;
 }
 
-TEST(LixCommand, UnbuiltEntryIsAnErrorResult) {
-    hostsim::Host host;
-    ASSERT_TRUE(host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) << host.error();
-    int unbuilt = 0;
-    for (int slot = 1; slot <= 40 && unbuilt == 0; ++slot)
-        if (host.functionTable()[slot] == nullptr && hostsim::Host::slotOf(hostsim::Host::slotName(slot)) == slot)
-            unbuilt = slot;
-    if (unbuilt == 0) GTEST_SKIP() << "every entry is built";
-    const std::string name = hostsim::Host::slotName(unbuilt);
-    const LixRun run = lix("eval --json \"" + name + "('a')\"");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "{\"call\":\"" + name + "('a')\",\"error\":\"" + name +
-                              " is not built\",\"marks\":[],\"messages\":[]}\n");
+// The module builds every slot of the table lix walks.
+TEST(LixCommand, InfoShowsEverySlotBuilt) {
+    const LixRun run = lix("info");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (int slot = 1; slot <= 40; ++slot) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  %2d %-22s built\n", slot, hostsim::Host::slotName(slot));
+        EXPECT_NE(run.output.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;
 }
 
 TEST(LixCommand, ExpressionsFromAFile) {

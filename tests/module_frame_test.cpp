@@ -2,6 +2,7 @@
 // internals in-process through lixbotra_core, all driven by the substitute host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +11,8 @@
 #include "test_support.h"
 #include "module/entries.h"
 #include "module/image_records.h"
+#include "strings/common/messages.h"
+#include "strings/common/result_room.h"
 
 namespace {
 
@@ -18,15 +21,7 @@ using lixtest::loaded;
 using hostsim::Host;
 using hostsim::Value;
 
-class ModuleFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.finish().empty()); }
-    Host host;
-};
+using ModuleFrame = lixtest::ModuleHost;
 
 TEST_F(ModuleFrame, ImageRecords) {
     const lix::ImageInformation* image = host.image();
@@ -57,12 +52,16 @@ TEST_F(ModuleFrame, ReservedSlotsReturnZeroAndUnbuiltSlotsAreReported) {
         EXPECT_TRUE(r.messages.empty());
         EXPECT_EQ(r.arguments[0].bytes, "abc");
     }
+    // The module builds every slot; the host reports one its table leaves
+    // empty, here in a copy of the table with COUNTW cleared.
     void** table = host.functionTable();
-    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
-        if (table[slot] != nullptr) continue;
-        hostsim::CallResult r = host.call(slot, {Value::text("a")});
-        EXPECT_NE(r.error.find("not built"), std::string::npos) << slot;
-    }
+    void* partial[lix::FunctionTableWords];
+    std::copy(table, table + lix::FunctionTableWords, partial);
+    partial[lix::Slot::COUNTW] = nullptr;
+    host.useFunctionTable(partial);
+    EXPECT_EQ(host.call("COUNTW", {Value::text("a")}).error, "COUNTW is not built");
+    EXPECT_TRUE(host.call("FINDW", {Value::text("a"), Value::text("a")}).error.empty());
+    host.useFunctionTable(table);
     EXPECT_THROW(host.call("NOSUCHFUNCTION", {}), std::invalid_argument);
     EXPECT_TRUE(host.call("reservedentry", {}).error.empty());
 }
@@ -70,11 +69,13 @@ TEST_F(ModuleFrame, ReservedSlotsReturnZeroAndUnbuiltSlotsAreReported) {
 TEST_F(ModuleFrame, TableMatchesTheModuleSlotList) {
     void** table = host.functionTable();
     EXPECT_EQ(host.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
-    const lix::SlotEntry* entries = lix::slotEntries();
+    const lix::SlotEntry* entries = lix::SlotEntries();
     for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
         EXPECT_EQ(entries[slot - 1].slot, slot);
         EXPECT_STREQ(Host::slotName(slot), entries[slot - 1].name) << slot;
-        EXPECT_EQ(table[slot] != nullptr, entries[slot - 1].entry != nullptr) << slot;
+        // Every slot is built, in the loaded module and in its list.
+        EXPECT_NE(table[slot], nullptr) << slot;
+        EXPECT_NE(entries[slot - 1].entry, nullptr) << slot;
     }
     EXPECT_EQ(table[0], nullptr);
     for (int word = 41; word < lix::FunctionTableWords; ++word) EXPECT_EQ(table[word], nullptr);
@@ -117,7 +118,7 @@ TEST_F(ModuleFrame, VersionBlockTexts) {
 
 using ModuleInternals = lixtest::InProcessHost;
 
-TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
+TEST_F(ModuleInternals, ResultRoomGrowsInSteps) {
     lix::CharacterValue result{};
     result.maxLength = 5000;
     result.pool = host.newPool();
@@ -127,7 +128,7 @@ TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
     for (const Step step : {Step{1, 1024}, Step{1025, 2048}, Step{2048, 2048}, Step{4500, 5000},
                             Step{9000, 5000}}) {
         const std::uint8_t* before = result.data;
-        EXPECT_EQ(lix::host::ensureResultRoom(&result, step.needed), lix::StatusOk);
+        EXPECT_EQ(lix::ReserveResultRoom(&result, step.needed, lix::FixedResult::RecordRoom), lix::StatusOk);
         EXPECT_EQ(result.allocated, step.allocated) << step.needed;
         EXPECT_EQ(host.blockSize(result.data), step.allocated) << step.needed;
         if (step.needed == 2048) {
@@ -139,15 +140,20 @@ TEST_F(ModuleInternals, EnsureResultRoomGrowsInSteps) {
     failing.maxLength = 5000;
     failing.pool = host.newPool();
     host.failAllocation(1);
-    EXPECT_EQ(lix::host::ensureResultRoom(&failing, 10), lix::StatusNoMemory);
+    EXPECT_EQ(lix::ReserveResultRoom(&failing, 10, lix::FixedResult::RecordRoom), lix::StatusNoMemory);
     EXPECT_EQ(failing.allocated, 1024);
     EXPECT_EQ(failing.data, nullptr);
 
     std::uint8_t fixedBytes[8];
     lix::CharacterValue fixed{8, 0, fixedBytes, nullptr, 0};
-    EXPECT_EQ(lix::host::ensureResultRoom(&fixed, 100), lix::StatusOk);
+    EXPECT_EQ(lix::ReserveResultRoom(&fixed, 100, lix::FixedResult::RecordRoom), lix::StatusOk);
     EXPECT_EQ(fixed.allocated, 8);
     EXPECT_EQ(fixed.data, fixedBytes);
+    // The entries whose room is maxLength leave a fixed result as it came.
+    lix::CharacterValue asGiven{8, 0, fixedBytes, nullptr, 3};
+    EXPECT_EQ(lix::ReserveResultRoom(&asGiven, 100, lix::FixedResult::AsGiven), lix::StatusOk);
+    EXPECT_EQ(asGiven.allocated, 3);
+    EXPECT_EQ(asGiven.data, fixedBytes);
 }
 
 TEST_F(ModuleInternals, WarningLimitPerSite) {
@@ -165,7 +171,7 @@ TEST_F(ModuleInternals, WarningLimitPerSite) {
         block.siteKind = c.kind;
         for (std::size_t call = 0; call < c.messagesPerCall.size(); ++call) {
             host.messages().clear();
-            EXPECT_EQ(lix::host::warnLimited(&block, "CAT", 28, "CAT", 7, 5), lix::StatusInvalidArgument);
+            EXPECT_EQ(lix::WarnResultCut(&block, lix::Message::ResultCut, "CAT", 7, 5), lix::StatusInvalidArgument);
             const auto& all = host.messages().all();
             ASSERT_EQ(all.size(), c.messagesPerCall[call]) << int(c.kind) << " call " << call + 1;
             if (!all.empty()) {

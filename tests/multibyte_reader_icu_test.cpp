@@ -18,7 +18,7 @@ namespace Slot = lix::ModifierSlot;
 
 // What the probe entry read on its last call.
 struct Probe {
-    lix::ArgumentLayout layout;
+    lix::ArgumentRoles layout;
     lix::LayoutKind kind = lix::LayoutKind::Count;
     lix::MultibyteArguments in;
     lix::ModifierFlags flags{};
@@ -26,8 +26,9 @@ struct Probe {
 Probe probe;
 
 std::uint32_t readArguments(lix::ArgumentBlock* block, double* result) {
-    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, "PROBE", probe.in,
-                                 probe.flags);
+    constexpr lix::FunctionDescriptor probeFunction{.name = "PROBE"};
+    lix::MultibyteArgumentReader(block, lix::host::encodingObject(), probe.layout, probe.kind, probeFunction,
+                                 probe.in, probe.flags);
     *result = 0;
     return lix::StatusOk;
 }
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override { lix::host::hostPointers() = {nullptr, nullptr}; }
 
-    hostsim::CallResult read(lix::ArgumentLayout layout, lix::LayoutKind kind, const std::vector<Value>& args) {
+    hostsim::CallResult read(lix::ArgumentRoles layout, lix::LayoutKind kind, const std::vector<Value>& args) {
         probe = Probe{};
         probe.layout = layout;
         probe.kind = kind;
@@ -54,7 +55,7 @@ protected:
     }
 
     // The same read through another host.
-    hostsim::CallResult readOn(hostsim::Host& other, lix::ArgumentLayout layout, lix::LayoutKind kind,
+    hostsim::CallResult readOn(hostsim::Host& other, lix::ArgumentRoles layout, lix::LayoutKind kind,
                                const std::vector<Value>& args) {
         lix::host::hostPointers() = {other.vector(), other.services().record()};
         other.useFunctionTable(table);
@@ -71,10 +72,7 @@ protected:
 };
 
 TEST_F(Reader, ModifierSlotsAndMeasuredTexts) {
-    lix::ArgumentLayout layout;
-    layout.text = 1;
-    layout.list = 2;
-    layout.modifiers = 3;
+    const lix::ArgumentRoles layout{.text = 0, .list = 1, .modifiers = 2};
     const hostsim::CallResult r =
         read(layout, lix::LayoutKind::Count, {Value::text("éa  "), Value::text("ж  "), Value::text("l aN t:bz")});
     const std::pair<int, int> set[] = {{Slot::L, 1}, {Slot::A, 1}, {Slot::N, 4}, {Slot::T, 1},
@@ -97,17 +95,13 @@ TEST_F(Reader, ModifierSlotsAndMeasuredTexts) {
 }
 
 TEST_F(Reader, DefaultDelimitersAndStart) {
-    lix::ArgumentLayout count;
-    count.text = 1;
+    const lix::ArgumentRoles count{.text = 0};
     read(count, lix::LayoutKind::Count, {Value::text("é")});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 1);
     read(count, lix::LayoutKind::Count, {Value::text("é"), Value::absent()});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
 
-    lix::ArgumentLayout find;
-    find.text = 1;
-    find.second = 2;
-    find.start = 3;
+    lix::ArgumentRoles find{.text = 0, .second = 1, .start = 2};
     read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(-2.5)});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 1);
     EXPECT_EQ(probe.flags[Slot::Backward], 1);
@@ -116,7 +110,7 @@ TEST_F(Reader, DefaultDelimitersAndStart) {
     EXPECT_EQ(probe.in.text.characters, 3);
     EXPECT_EQ(probe.in.second.characters, 1);
 
-    find.list = 4;
+    find.list = 3;
     read(find, lix::LayoutKind::Find, {Value::text("é b"), Value::text("b"), Value::num(2), Value::text(" ")});
     EXPECT_EQ(probe.flags[Slot::DefaultDelimiters], 0);
     EXPECT_EQ(probe.flags[Slot::Backward], 0);
@@ -125,10 +119,7 @@ TEST_F(Reader, DefaultDelimitersAndStart) {
 // A missing start, or one above 2147483647, is 1; a negative one sets the
 // backward slot and stays as given.
 TEST_F(Reader, StartPositions) {
-    lix::ArgumentLayout find;
-    find.text = 1;
-    find.second = 2;
-    find.start = 3;
+    const lix::ArgumentRoles find{.text = 0, .second = 1, .start = 2};
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         Value start;
@@ -154,9 +145,7 @@ TEST_F(Reader, StartPositions) {
 // single bytes by what it is; another kind must count the letters one
 // character a byte, or none of them is recognised.
 TEST_F(Reader, AsciiLettersAsTheyStand) {
-    lix::ArgumentLayout layout;
-    layout.text = 1;
-    layout.modifiers = 2;
+    const lix::ArgumentRoles layout{.text = 0, .modifiers = 1};
     const std::vector<Value> args = {Value::text("é"), Value::text("ik")};
     hostsim::HostConfig config = utf8();
     config.encodingKind = 3;
@@ -189,9 +178,7 @@ TEST_F(Reader, AsciiLettersAsTheyStand) {
 // A list of blanks only is passed over by the host's list test; blanks are
 // never reported.
 TEST_F(Reader, BlanksSetNothing) {
-    lix::ArgumentLayout layout;
-    layout.text = 1;
-    layout.modifiers = 2;
+    const lix::ArgumentRoles layout{.text = 0, .modifiers = 1};
     for (const char* modifiers : {"   ", " i "}) {
         const hostsim::CallResult r = read(layout, lix::LayoutKind::Count, {Value::text("é"), Value::text(modifiers)});
         EXPECT_TRUE(r.messages.empty()) << modifiers;

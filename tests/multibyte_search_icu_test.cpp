@@ -21,12 +21,11 @@ using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
 
-using lixtest::loaded;
 using lixtest::show;
 using lixtest::utf8Session;
 
-Value T(const std::string& s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::N;
+using lixtest::T;
 // A text without the session-encoding bit (kind 0x02 only).
 Value Plain(const std::string& s) {
     Value v = Value::text(s);
@@ -34,45 +33,14 @@ Value Plain(const std::string& s) {
     return v;
 }
 
-struct Case {
-    const char* function;
-    std::vector<Value> args;
-    double expected;
-};
+using Case = lixtest::FunctionCase;
 
-class Multibyte : public ::testing::Test {
+class Multibyte : public lixtest::ModuleHost {
 protected:
-    void SetUp() override { ASSERT_TRUE(loaded().ok()) << loaded().error; }
-    void TearDown() override {
-        for (Host* h : {&host, &latin1, &counting}) EXPECT_TRUE(h->guardViolations().empty());
-    }
+    Multibyte() : ModuleHost(utf8Session()) {}
 
-    // The module keeps one host's vector: attaching points it at `h`.
-    CallResult call(Host& h, const char* function, const std::vector<Value>& args) {
-        if (attached_ != &h) {
-            EXPECT_TRUE(h.attach(loaded())) << h.error();
-            attached_ = &h;
-        }
-        return h.call(function, args);
-    }
-
-    // Each call must succeed with its answer and issue no message.
-    void expectResults(Host& h, const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            const CallResult r = call(h, c.function, c.args);
-            EXPECT_TRUE(r.error.empty()) << r.error;
-            EXPECT_EQ(r.status, lix::StatusOk) << c.function << " " << show(c.args);
-            EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << " " << show(c.args);
-            EXPECT_TRUE(r.messages.empty()) << c.function << " " << show(c.args) << r.messages[0].text;
-        }
-    }
-
-    Host host{utf8Session()};
-    Host latin1;
-    Host counting{utf8Session(3)};  // multibyte text found by counting characters
-
-private:
-    Host* attached_ = nullptr;
+    Host& latin1 = addHost();
+    Host& counting = addHost(utf8Session(3));  // multibyte text found by counting characters
 };
 
 // The same calls over ASCII text answer alike in a single-byte and a UTF-8

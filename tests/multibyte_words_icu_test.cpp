@@ -19,50 +19,19 @@ namespace {
 using hostsim::CallResult;
 using hostsim::Host;
 using hostsim::Value;
-using lixtest::loaded;
 using lixtest::show;
 using lixtest::utf8Session;
 
-Value T(const std::string& s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::N;
+using lixtest::T;
 
-struct Case {
-    const char* function;
-    std::vector<Value> args;
-    double expected;
-};
+using Case = lixtest::FunctionCase;
 
-class MultibyteWords : public ::testing::Test {
+class MultibyteWords : public lixtest::ModuleHost {
 protected:
-    void SetUp() override { ASSERT_TRUE(loaded().ok()) << loaded().error; }
-    void TearDown() override {
-        EXPECT_TRUE(host.guardViolations().empty());
-        EXPECT_TRUE(latin1.guardViolations().empty());
-    }
+    MultibyteWords() : ModuleHost(utf8Session()) {}
 
-    // The module keeps one host's vector: attaching points it at `h`.
-    CallResult call(Host& h, const char* function, const std::vector<Value>& args) {
-        if (attached_ != &h) {
-            EXPECT_TRUE(h.attach(loaded())) << h.error();
-            attached_ = &h;
-        }
-        return h.call(function, args);
-    }
-
-    void expectResults(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            const CallResult r = call(host, c.function, c.args);
-            EXPECT_EQ(r.status, lix::StatusOk) << c.function << " " << show(c.args);
-            EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << " " << show(c.args);
-            EXPECT_TRUE(r.messages.empty()) << c.function << " " << show(c.args);
-        }
-    }
-
-    Host host{utf8Session()};
-    Host latin1;
-
-private:
-    Host* attached_ = nullptr;
+    Host& latin1 = addHost();
 };
 
 TEST_F(MultibyteWords, CountWCountsCharacters) {

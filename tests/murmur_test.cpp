@@ -70,19 +70,19 @@ std::pair<std::uint64_t, std::uint64_t> reference128(const std::uint8_t* data, s
     for (std::size_t i = 0; i < blocks; ++i) {
         std::uint64_t k1 = load(16 * i);
         std::uint64_t k2 = load(16 * i + 8);
-        k1 *= c1; k1 = rotl64(k1, 31); k1 *= c2; h1 ^= k1;
-        h1 = rotl64(h1, 27); h1 += h2; h1 = h1 * 5 + 0x52DCE729;
-        k2 *= c2; k2 = rotl64(k2, 33); k2 *= c1; h2 ^= k2;
-        h2 = rotl64(h2, 31); h2 += h1; h2 = h2 * 5 + 0x38495AB5;
+        k1 *= c1; k1 = std::rotl(k1, 31); k1 *= c2; h1 ^= k1;
+        h1 = std::rotl(h1, 27); h1 += h2; h1 = h1 * 5 + 0x52DCE729;
+        k2 *= c2; k2 = std::rotl(k2, 33); k2 *= c1; h2 ^= k2;
+        h2 = std::rotl(h2, 31); h2 += h1; h2 = h2 * 5 + 0x38495AB5;
     }
     const std::uint8_t* tail = data + 16 * blocks;
     std::uint64_t k1 = 0;
     std::uint64_t k2 = 0;
     const std::size_t rest = length & 15;
     for (std::size_t i = rest; i > 8; --i) k2 ^= std::uint64_t{tail[i - 1]} << (8 * (i - 9));
-    if (rest > 8) { k2 *= c2; k2 = rotl64(k2, 33); k2 *= c1; h2 ^= k2; }
+    if (rest > 8) { k2 *= c2; k2 = std::rotl(k2, 33); k2 *= c1; h2 ^= k2; }
     for (std::size_t i = rest < 8 ? rest : 8; i > 0; --i) k1 ^= std::uint64_t{tail[i - 1]} << (8 * (i - 1));
-    if (rest > 0) { k1 *= c1; k1 = rotl64(k1, 31); k1 *= c2; h1 ^= k1; }
+    if (rest > 0) { k1 *= c1; k1 = std::rotl(k1, 31); k1 *= c2; h1 ^= k1; }
     h1 ^= length; h2 ^= length;
     h1 += h2; h2 += h1;
     h1 = fmix64(h1); h2 = fmix64(h2);

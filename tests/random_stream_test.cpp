@@ -61,8 +61,11 @@ TEST_F(RandomStreamTest, NewStreamWithoutSettingsDrawsASeedForTheDefaultMethod) 
     EXPECT_LE(s->seed, 2147483646u);
     EXPECT_EQ(s->seedCopy, s->seed);
     EXPECT_EQ(s->initialised, 1);
-    EXPECT_EQ(s->madeOne, 1u);
+    EXPECT_EQ(s->madeMarks[0], 1u);
+    EXPECT_EQ(s->madeMarks[1], 0u);
     EXPECT_EQ(s->state, s->methodState);
+    EXPECT_EQ(s->stateViews[0], s->methodState);
+    EXPECT_EQ(s->stateViews[1], s->methodState);
     EXPECT_EQ(s->generator, reinterpret_cast<void*>(s->method->operations.uniformNative));
     EXPECT_EQ(s->stateBytes, 2500u);
     EXPECT_EQ(std::u16string(s->methodWideName), u"MTHYBRID");

@@ -11,8 +11,10 @@
 
 namespace {
 
-using lixtest::loaded;
+using lixtest::Case;
+using lixtest::N;
 using lixtest::show;
+using lixtest::T;
 
 using hostsim::CallResult;
 using hostsim::CallSite;
@@ -20,41 +22,17 @@ using hostsim::Host;
 using hostsim::IssuedMessage;
 using hostsim::Value;
 
-Value T(const std::string& s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
-
-struct Case {
-    std::vector<Value> args;
-    double expected;
-};
-
-class Search : public ::testing::Test {
+class Search : public lixtest::ModuleHost {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    // Runs each case; each must succeed without messages.
-    void expectResults(const char* function, const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            const CallResult r = host.call(function, c.args);
-            EXPECT_TRUE(r.error.empty()) << r.error;
-            EXPECT_EQ(r.status, lix::StatusOk) << function << " " << show(c.args);
-            EXPECT_EQ(r.number.value_or(-1), c.expected) << function << " " << show(c.args);
-            EXPECT_TRUE(r.messages.empty()) << function << " " << show(c.args);
-        }
-    }
     void expectMissingResult(const char* function, const std::vector<Value>& args) {
-        const CallResult r = host.call(function, args);
+        const CallResult r = call(function, args);
         EXPECT_EQ(r.status, lix::StatusMissingResult) << function << " " << show(args);
         ASSERT_TRUE(r.number.has_value());
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*r.number), lix::MissingValueBits);
     }
     void expectUnknownModifier(const char* function, const std::vector<Value>& args, char letter,
                                double expected) {
-        const CallResult r = host.call(function, args);
+        const CallResult r = call(function, args);
         EXPECT_EQ(r.status, lix::StatusOk);
         EXPECT_EQ(r.number.value_or(-1), expected) << function << " " << show(args);
         ASSERT_EQ(r.messages.size(), 1u) << function << " " << show(args);
@@ -66,7 +44,6 @@ protected:
         EXPECT_EQ(std::get<std::string>(m.inserts[0]), function);
         EXPECT_EQ(std::get<std::int64_t>(m.inserts[1]), letter);
     }
-    Host host;
 };
 
 // ------------------------------------------------------------------- FIND
@@ -114,7 +91,7 @@ TEST_F(Search, FindOptionalArgumentsOfOneKind) {
     for (const std::vector<Value>& args : {std::vector<Value>{T("abc"), T("b"), N(1), N(2)},
                                            std::vector<Value>{T("abc"), T("b"), T("i"), T("t")}}) {
         for (const char* function : {"FIND", "FINDC"}) {
-            const CallResult r = host.call(function, args);
+            const CallResult r = call(function, args);
             EXPECT_EQ(r.status, lix::StatusInvalidArgument) << function;
             EXPECT_EQ(r.marks, std::vector<int>{3}) << function;
             EXPECT_FALSE(r.number.has_value());
@@ -215,12 +192,12 @@ TEST_F(Search, ClassLetters) {
         const std::string m = l.modifiers;
         const bool countcUnknown = m.find_first_of("bk") != std::string::npos;
         {
-            const CallResult r = host.call("FINDC", {T(Classes), T(""), T(m)});
+            const CallResult r = call("FINDC", {T(Classes), T(""), T(m)});
             EXPECT_EQ(r.number.value_or(-1), l.findc) << "FINDC " << m;
             EXPECT_TRUE(r.messages.empty()) << "FINDC " << m;
         }
         {
-            const CallResult r = host.call("COUNTC", {T(Classes), T(""), T(m)});
+            const CallResult r = call("COUNTC", {T(Classes), T(""), T(m)});
             EXPECT_EQ(r.number.value_or(-1), l.countc) << "COUNTC " << m;
             EXPECT_EQ(r.messages.size(), countcUnknown ? 1u : 0u) << "COUNTC " << m;
         }
@@ -231,41 +208,41 @@ TEST_F(Search, ClassLetters) {
 TEST_F(Search, FindCCache) {
     CallSite site;
     site.kind = 'H';
-    EXPECT_EQ(host.call("FINDC", {T("a;b,c"), T(";"), T("o")}, &site).number, 2);
+    EXPECT_EQ(call("FINDC", {T("a;b,c"), T(";"), T("o")}, &site).number, 2);
     EXPECT_NE(site.siteState(), 0u);
     // Later calls keep the first set, whatever their lists say.
-    EXPECT_EQ(host.call("FINDC", {T("a;b,c"), T(","), T("o")}, &site).number, 2);
-    EXPECT_EQ(host.call("FINDC", {T("a;b;c"), T("x"), T("")}, &site).number, 2);
+    EXPECT_EQ(call("FINDC", {T("a;b,c"), T(","), T("o")}, &site).number, 2);
+    EXPECT_EQ(call("FINDC", {T("a;b;c"), T("x"), T("")}, &site).number, 2);
     // The modifier list is not read: no message for an unknown letter.
-    const CallResult quiet = host.call("FINDC", {T("a;b;c"), T("x"), T("q")}, &site);
+    const CallResult quiet = call("FINDC", {T("a;b;c"), T("x"), T("q")}, &site);
     EXPECT_TRUE(quiet.messages.empty());
     // A start of 0 or less still searches backward.
-    EXPECT_EQ(host.call("FINDC", {T("a;b;c"), T("x"), N(-5)}, &site).number, 4);
-    EXPECT_EQ(host.call("FINDC", {T("a;b;c"), T("x"), N(3)}, &site).number, 4);
+    EXPECT_EQ(call("FINDC", {T("a;b;c"), T("x"), N(-5)}, &site).number, 4);
+    EXPECT_EQ(call("FINDC", {T("a;b;c"), T("x"), N(3)}, &site).number, 4);
 
     // The cached B and T flags.
     CallSite trimmed;
     trimmed.kind = 'X';
-    EXPECT_EQ(host.call("FINDC", {T("ab c  "), T(" "), T("o")}, &trimmed).number, 3);
+    EXPECT_EQ(call("FINDC", {T("ab c  "), T(" "), T("o")}, &trimmed).number, 3);
     CallSite backwardTrimmed;
     backwardTrimmed.kind = 0x88;
-    EXPECT_EQ(host.call("FINDC", {T("a b  "), T("b "), T("otb")}, &backwardTrimmed).number, 3);
+    EXPECT_EQ(call("FINDC", {T("a b  "), T("b "), T("otb")}, &backwardTrimmed).number, 3);
     // Two arguments at a site with a cached set: the cached set, not the list.
-    EXPECT_EQ(host.call("FINDC", {T("b b  "), T("q")}, &backwardTrimmed).number, 3);
-    EXPECT_EQ(host.call("FINDC", {T("x    "), T("q")}, &backwardTrimmed).number, 0);
+    EXPECT_EQ(call("FINDC", {T("b b  "), T("q")}, &backwardTrimmed).number, 3);
+    EXPECT_EQ(call("FINDC", {T("x    "), T("q")}, &backwardTrimmed).number, 0);
 
     // Elsewhere O does nothing.
     for (std::uint8_t kind : {'F', 'x'}) {
         CallSite plain;
         plain.kind = kind;
-        EXPECT_EQ(host.call("FINDC", {T("a;b,c"), T(";"), T("o")}, &plain).number, 2);
+        EXPECT_EQ(call("FINDC", {T("a;b,c"), T(";"), T("o")}, &plain).number, 2);
         EXPECT_EQ(plain.siteState(), 0u);
     }
     // Without O nothing is kept, even at a persisting site.
     CallSite noKeep;
     noKeep.kind = 'h';
-    EXPECT_EQ(host.call("FINDC", {T("a;b,c"), T(";"), T("")}, &noKeep).number, 2);
-    EXPECT_EQ(host.call("FINDC", {T("a;b,c"), T(","), T("")}, &noKeep).number, 4);
+    EXPECT_EQ(call("FINDC", {T("a;b,c"), T(";"), T("")}, &noKeep).number, 2);
+    EXPECT_EQ(call("FINDC", {T("a;b,c"), T(","), T("")}, &noKeep).number, 4);
     EXPECT_EQ(noKeep.siteState(), 0u);
 }
 
@@ -274,7 +251,7 @@ TEST_F(Search, CacheRefusedByThePool) {
         CallSite site;
         site.kind = 'H';
         host.failAllocation(1);
-        const CallResult r = host.call(function, {T("abc"), T("b"), T("o")}, &site);
+        const CallResult r = call(function, {T("abc"), T("b"), T("o")}, &site);
         host.clearAllocationFailures();
         EXPECT_EQ(r.status, lix::StatusNoMemory) << function;
         EXPECT_FALSE(r.number.has_value()) << function;
@@ -322,22 +299,22 @@ TEST_F(Search, CountC) {
 TEST_F(Search, CountCCache) {
     CallSite site;
     site.kind = 'H';
-    EXPECT_EQ(host.call("COUNTC", {T("banana"), T("a"), T("o")}, &site).number, 3);
+    EXPECT_EQ(call("COUNTC", {T("banana"), T("a"), T("o")}, &site).number, 3);
     EXPECT_NE(site.siteState(), 0u);
-    EXPECT_EQ(host.call("COUNTC", {T("banana"), T("n"), T("o")}, &site).number, 3);
-    EXPECT_EQ(host.call("COUNTC", {T("aaaa"), T("n")}, &site).number, 4);
-    EXPECT_EQ(host.call("COUNTC", {T(""), T("n")}, &site).number, 0);
-    EXPECT_TRUE(host.call("COUNTC", {T("aaaa"), T("n"), T("q")}, &site).messages.empty());
+    EXPECT_EQ(call("COUNTC", {T("banana"), T("n"), T("o")}, &site).number, 3);
+    EXPECT_EQ(call("COUNTC", {T("aaaa"), T("n")}, &site).number, 4);
+    EXPECT_EQ(call("COUNTC", {T(""), T("n")}, &site).number, 0);
+    EXPECT_TRUE(call("COUNTC", {T("aaaa"), T("n"), T("q")}, &site).messages.empty());
 
     // The cached set is already inverted, and the T flag trims later strings.
     CallSite inverted;
     inverted.kind = 'X';
-    EXPECT_EQ(host.call("COUNTC", {T("ab  "), T("a"), T("otv")}, &inverted).number, 1);
-    EXPECT_EQ(host.call("COUNTC", {T("bb    "), T("q")}, &inverted).number, 2);
+    EXPECT_EQ(call("COUNTC", {T("ab  "), T("a"), T("otv")}, &inverted).number, 1);
+    EXPECT_EQ(call("COUNTC", {T("bb    "), T("q")}, &inverted).number, 2);
 
     CallSite plain;
-    EXPECT_EQ(host.call("COUNTC", {T("banana"), T("a"), T("o")}, &plain).number, 3);
-    EXPECT_EQ(host.call("COUNTC", {T("banana"), T("n"), T("o")}, &plain).number, 2);
+    EXPECT_EQ(call("COUNTC", {T("banana"), T("a"), T("o")}, &plain).number, 3);
+    EXPECT_EQ(call("COUNTC", {T("banana"), T("n"), T("o")}, &plain).number, 2);
     EXPECT_EQ(plain.siteState(), 0u);
 }
 
@@ -390,16 +367,15 @@ namespace {
 // by byte otherwise. With one character per byte both agree with the
 // single-byte answers. FIND, FINDC and COUNTC keep their byte-wise answers
 // for text without multibyte characters.
-TEST(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
+using SearchMultibyteSession = lixtest::ModuleHost;
+
+TEST_F(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
     if (!LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
-    ASSERT_TRUE(loaded().ok()) << loaded().error;
-    Host latin1;
+    Host& latin1 = host;
     hostsim::HostConfig config;
     config.encoding = hostsim::Encoding::Utf8;
     config.encodingKind = 1;  // not 20: text outside the session encoding goes byte by byte
-    Host utf8(config);
-    ASSERT_TRUE(latin1.attach(loaded())) << latin1.error();
-    ASSERT_TRUE(utf8.attach(loaded())) << utf8.error();
+    Host& utf8 = addHost(config);
 
     const char* classSearches[] = {"FindNameStartChar", "FindNameChar", "FindNonNameStartChar",
                                    "FindNonNameChar"};
@@ -407,31 +383,30 @@ TEST(SearchMultibyteSession, AgreesWithSingleByteAnswers) {
     for (const char* function : classSearches) {
         for (const std::string& text : texts) {
             for (double start : {1.0, 2.0, 3.0, -3.0, -100.0, 4.5}) {
-                const double expected = latin1.call(function, {T(text), N(start)}).number.value_or(-1);
+                const double expected = call(latin1, function, {T(text), N(start)}).number.value_or(-1);
                 // The position service gets the start truncated, untested: a
                 // fraction beyond the end is the host's to judge.
                 if (start <= static_cast<double>(text.size())) {
                     Value encoded = T(text);
                     encoded.encoded = true;
-                    EXPECT_EQ(utf8.call(function, {encoded, N(start)}).number.value_or(-1), expected)
+                    EXPECT_EQ(call(utf8, function, {encoded, N(start)}).number.value_or(-1), expected)
                         << function << " '" << text << "' " << start << " (position service)";
                 }
                 Value plain = T(text);
                 plain.encoded = false;
-                EXPECT_EQ(utf8.call(function, {plain, N(start)}).number.value_or(-1), expected)
+                EXPECT_EQ(call(utf8, function, {plain, N(start)}).number.value_or(-1), expected)
                     << function << " '" << text << "' " << start << " (character kinds)";
             }
-            EXPECT_EQ(utf8.call(function, {T(text), N(0)}).number, 0) << function;
-            EXPECT_EQ(utf8.call(function, {T(text)}).number, latin1.call(function, {T(text)}).number);
+            EXPECT_EQ(call(utf8, function, {T(text), N(0)}).number, 0) << function;
+            EXPECT_EQ(call(utf8, function, {T(text)}).number, call(latin1, function, {T(text)}).number);
         }
     }
 
     Value encoded = T("a;b,c");
     encoded.encoded = true;
-    EXPECT_EQ(utf8.call("FIND", {encoded, T(",c")}).number, 4);
-    EXPECT_EQ(utf8.call("FINDC", {encoded, T(",;"), T("b")}).number, 4);
-    EXPECT_EQ(utf8.call("COUNTC", {encoded, T(",;")}).number, 2);
-    EXPECT_TRUE(utf8.guardViolations().empty());
+    EXPECT_EQ(call(utf8, "FIND", {encoded, T(",c")}).number, 4);
+    EXPECT_EQ(call(utf8, "FINDC", {encoded, T(",;"), T("b")}).number, 4);
+    EXPECT_EQ(call(utf8, "COUNTC", {encoded, T(",;")}).number, 2);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "host/host.h"
 #include "hostsim/host.h"
 #include "test_support.h"
-#include "module/session_context.h"
+#include "session/session_context.h"
+#include "session/startup_option.h"
 #include "rng/random_stream.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(SessionContextTest, CreatesTheContextWithItsTables) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->magic, lix::rng::StreamMagic);
     EXPECT_EQ(stream->owner, host.session().context());
-    EXPECT_EQ(lix::sessionContext(host.session().context()), s);  // fetched, not made again
+    EXPECT_EQ(lix::SessionContextFor(host.session().context()), s);  // fetched, not made again
 }
 
 // Every failing step leaves the slot empty; the fetch then raises fatal error 1016.
@@ -78,7 +79,7 @@ TEST_F(SessionContextTest, FailuresLeaveTheSlotEmpty) {
         }
         EXPECT_EQ(h.session().slot(lix::SessionContextSlot), nullptr) << c.what;
 
-        hostsim::CallResult fetched = h.guarded([&] { lix::sessionContext(h.session().context()); });
+        hostsim::CallResult fetched = h.guarded([&] { lix::SessionContextFor(h.session().context()); });
         EXPECT_TRUE(fetched.fatal) << c.what;
         EXPECT_EQ(fetched.fatalCode, 1016) << c.what;
     }

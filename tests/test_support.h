@@ -1,11 +1,17 @@
-// Pieces the entry and internals tests share.
+// Pieces the entry and internals tests share: the module loaded once, the
+// fixture that attaches it to a substitute host, and the module's internals
+// run in-process.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -48,6 +54,100 @@ inline hostsim::HostConfig utf8Session(std::optional<std::int32_t> kind = std::n
     config.encodingKind = kind;
     return config;
 }
+
+inline hostsim::Value T(std::string_view s) { return hostsim::Value::text(s); }
+inline hostsim::Value N(double x) { return hostsim::Value::num(x); }
+
+// A call of a numeric entry and the answer it must give.
+struct Case {
+    std::vector<hostsim::Value> args;
+    double expected;
+};
+struct FunctionCase {
+    const char* function;
+    std::vector<hostsim::Value> args;
+    double expected;
+};
+
+// The loaded module attached to a substitute host: the fixture of every test
+// that calls the module's entries. The module keeps one host's vector, so a
+// test that calls through several hosts has each attached again when its
+// turn comes (call does that). At the end every host the test used ends its
+// life: its blocks are released and every guard is checked.
+class ModuleHost : public ::testing::Test {
+protected:
+    ModuleHost() = default;
+    explicit ModuleHost(hostsim::HostConfig config) : host(std::move(config)) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(loaded().ok()) << loaded().error;
+        attach(host);
+    }
+    void TearDown() override {
+        for (hostsim::Host* h : used_) {
+            for (const std::string& violation : h->finish()) ADD_FAILURE() << violation;
+        }
+    }
+
+    // Points the module at h, unless it already is.
+    void attach(hostsim::Host& h) {
+        if (attached_ == &h) return;
+        EXPECT_TRUE(h.attach(loaded())) << h.error();
+        attached_ = &h;
+        if (std::find(used_.begin(), used_.end(), &h) == used_.end()) used_.push_back(&h);
+    }
+
+    hostsim::CallResult call(hostsim::Host& h, std::string_view function, const std::vector<hostsim::Value>& args,
+                             hostsim::CallSite* site = nullptr, const hostsim::ResultSpec& result = {}) {
+        attach(h);
+        return h.call(function, args, site, result);
+    }
+    hostsim::CallResult call(std::string_view function, const std::vector<hostsim::Value>& args,
+                             hostsim::CallSite* site = nullptr, const hostsim::ResultSpec& result = {}) {
+        return call(host, function, args, site, result);
+    }
+
+    // A numeric entry's answer, checking that it returned StatusOk and issued
+    // no message; -999 when it wrote none.
+    double number(hostsim::Host& h, std::string_view function, const std::vector<hostsim::Value>& args,
+                  hostsim::CallSite* site = nullptr) {
+        const hostsim::CallResult r = call(h, function, args, site);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(r.status, lix::StatusOk) << function << "(" << show(args) << ")";
+        EXPECT_TRUE(r.messages.empty()) << function << "(" << show(args) << ") " << r.messages[0].text;
+        return r.number.value_or(-999);
+    }
+    double number(std::string_view function, const std::vector<hostsim::Value>& args,
+                  hostsim::CallSite* site = nullptr) {
+        return number(host, function, args, site);
+    }
+
+    // Each case must succeed with its answer and issue no message.
+    void expectResults(hostsim::Host& h, const std::vector<FunctionCase>& cases) {
+        for (const FunctionCase& c : cases) {
+            EXPECT_EQ(number(h, c.function, c.args), c.expected) << c.function << "(" << show(c.args) << ")";
+        }
+    }
+    void expectResults(const std::vector<FunctionCase>& cases) { expectResults(host, cases); }
+    void expectResults(const char* function, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(number(function, c.args), c.expected) << function << "(" << show(c.args) << ")";
+        }
+    }
+
+    // A further host for the test, ended with the others.
+    hostsim::Host& addHost(hostsim::HostConfig config = {}) {
+        added_.push_back(std::make_unique<hostsim::Host>(std::move(config)));
+        return *added_.back();
+    }
+
+    hostsim::Host host;
+
+private:
+    std::vector<std::unique_ptr<hostsim::Host>> added_;
+    hostsim::Host* attached_ = nullptr;
+    std::vector<hostsim::Host*> used_;
+};
 
 // Runs the module's own code in-process against a substitute host: the
 // module's host pointers point at `host` for the test's duration.

@@ -24,8 +24,8 @@ using hostsim::Insert;
 using hostsim::ResultSpec;
 using hostsim::Value;
 
-Value T(std::string_view s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::N;
+using lixtest::T;
 
 ResultSpec resultOf(std::int64_t maxLength, bool growable = true) {
     ResultSpec resultSpec;
@@ -45,20 +45,12 @@ ResultSpec emptyGrowable(std::int64_t maxLength) {
 // and still empty, fixed.
 const ResultSpec resultKinds[] = {ResultSpec{}, emptyGrowable(32767), resultOf(32767, false)};
 
-class Util : public ::testing::Test {
+class Util : public lixtest::ModuleHost {
 protected:
-    void SetUp() override { attach(host); }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    static void attach(hostsim::Host& h) {
-        ASSERT_TRUE(h.attach(hostsim::loadModule(hostsim::defaultModulePath()))) << h.error();
+    using ModuleHost::call;
+    CallResult call(std::string_view name, const std::vector<Value>& args, const ResultSpec& result) {
+        return call(name, args, nullptr, result);
     }
-    CallResult call(std::string_view name, const std::vector<Value>& args, const ResultSpec& result = {}) {
-        CallSite site;
-        return host.call(name, args, &site, result);
-    }
-
-    hostsim::Host host;
 };
 
 // ------------------------------------------------------------------ positions
@@ -401,7 +393,9 @@ TEST_F(Util, UnusableOptionsAreRejected) {
 }
 
 // With only the name, the host's default naming option decides.
-TEST(UtilHostOption, DefaultNamingComesFromTheHost) {
+using UtilHostOption = lixtest::ModuleHost;
+
+TEST_F(UtilHostOption, DefaultNamingComesFromTheHost) {
     struct Case {
         std::string option;
         std::string name;
@@ -418,10 +412,7 @@ TEST(UtilHostOption, DefaultNamingComesFromTheHost) {
     for (const Case& c : cases) {
         hostsim::HostConfig config;
         config.defaultNaming = c.option;
-        hostsim::Host host(config);
-        ASSERT_TRUE(host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) << host.error();
-        CallSite site;
-        const CallResult r = host.call("NameCheckCode", {T(c.name)}, &site);
+        const CallResult r = call(addHost(config), "NameCheckCode", {T(c.name)});
         EXPECT_EQ(r.status, c.status) << c.option;
         EXPECT_EQ(r.number, c.code) << c.option;
         EXPECT_TRUE(r.marks.empty()) << c.option;

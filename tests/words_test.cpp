@@ -15,10 +15,11 @@
 #include "host/records.h"
 #include "hostsim/host.h"
 #include "test_support.h"
-#include "host/session_context.h"
+#include "session/session_record.h"
 #include "hostsim/tables.h"
-#include "strings/words/delimiters.h"
-#include "strings/words/word_scan.h"
+#include "strings/words/word_count.h"
+#include "strings/words/word_find.h"
+#include "strings/words/word_options.h"
 
 namespace {
 
@@ -27,53 +28,15 @@ using hostsim::CallSite;
 using hostsim::Host;
 using hostsim::Value;
 
-using lixtest::loaded;
-
-Value T(std::string_view s) { return Value::text(s); }
-Value N(double x) { return Value::num(x); }
+using lixtest::Case;
+using lixtest::N;
+using lixtest::show;
+using lixtest::T;
 
 constexpr std::uint64_t MissingBits = lix::MissingValueBits;
 bool isMissingValue(double x) { return std::bit_cast<std::uint64_t>(x) == MissingBits; }
 
-std::string describe(const std::vector<Value>& args) {
-    std::string out;
-    for (const Value& v : args) {
-        if (!out.empty()) out += ", ";
-        if (v.kind == Value::Kind::Number) {
-            out += std::to_string(v.number);
-        } else if (v.kind == Value::Kind::Text) {
-            out += "'" + v.bytes + "'";
-        } else {
-            out += ".";
-        }
-    }
-    return out;
-}
-
-class Words : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(loaded().ok()) << loaded().error;
-        ASSERT_TRUE(host.attach(loaded())) << host.error();
-    }
-    void TearDown() override { EXPECT_TRUE(host.guardViolations().empty()); }
-
-    // A numeric entry's result, checking that it returned StatusOk and issued nothing.
-    double number(std::string_view name, const std::vector<Value>& args, CallSite* site = nullptr) {
-        const CallResult r = host.call(name, args, site);
-        EXPECT_TRUE(r.error.empty()) << r.error;
-        EXPECT_EQ(r.status, lix::StatusOk) << name << "(" << describe(args) << ")";
-        EXPECT_TRUE(r.messages.empty()) << name << "(" << describe(args) << ")";
-        return r.number.value_or(-999);
-    }
-
-    Host host;
-};
-
-struct Case {
-    std::vector<Value> args;
-    double expected;
-};
+using Words = lixtest::ModuleHost;
 
 // ------------------------------------------------------------------ COUNTW
 
@@ -117,7 +80,7 @@ TEST_F(Words, CountWCases) {
         {{T("xAy"), T("a")}, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("COUNTW", c.args), c.expected) << "COUNTW(" << describe(c.args) << ")";
+        EXPECT_EQ(number("COUNTW", c.args), c.expected) << "COUNTW(" << show(c.args) << ")";
     }
 }
 
@@ -177,8 +140,8 @@ TEST_F(Words, UnknownModifiersAreReportedAndIgnored) {
     for (const Unknown& c : cases) {
         const CallResult r = host.call(c.function, c.args);
         EXPECT_EQ(r.status, lix::StatusOk);
-        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << "(" << describe(c.args) << ")";
-        ASSERT_EQ(r.messages.size(), c.letters.size()) << c.function << "(" << describe(c.args) << ")";
+        EXPECT_EQ(r.number.value_or(-1), c.expected) << c.function << "(" << show(c.args) << ")";
+        ASSERT_EQ(r.messages.size(), c.letters.size()) << c.function << "(" << show(c.args) << ")";
         for (std::size_t k = 0; k < c.letters.size(); ++k) {
             EXPECT_EQ(r.messages[k].number, 6);
             ASSERT_EQ(r.messages[k].inserts.size(), 2u);
@@ -287,7 +250,7 @@ TEST_F(Words, FindWCases) {
         {{T("x 'a b' a"), T("a"), T(" "), T("qbe")}, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("FINDW", c.args), c.expected) << "FINDW(" << describe(c.args) << ")";
+        EXPECT_EQ(number("FINDW", c.args), c.expected) << "FINDW(" << show(c.args) << ")";
     }
 }
 
@@ -306,8 +269,8 @@ TEST_F(Words, FindWArgumentErrors) {
     };
     for (const Error& c : cases) {
         const CallResult r = host.call("FINDW", c.args);
-        EXPECT_EQ(r.status, c.status) << describe(c.args);
-        EXPECT_EQ(r.marks, c.marks) << describe(c.args);
+        EXPECT_EQ(r.status, c.status) << show(c.args);
+        EXPECT_EQ(r.marks, c.marks) << show(c.args);
         if (c.status == lix::StatusMissingResult) {
             ASSERT_TRUE(r.number.has_value());
             EXPECT_TRUE(isMissingValue(*r.number));
@@ -357,7 +320,7 @@ TEST_F(Words, QuotedWordCountCases) {
         {{T("a b"), Value::absent()}, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(number("QuotedWordCount", c.args), c.expected) << describe(c.args);
+        EXPECT_EQ(number("QuotedWordCount", c.args), c.expected) << show(c.args);
     }
 }
 
@@ -396,15 +359,15 @@ TEST_F(Words, QuotedWordScanFunctionAndCallForms) {
             call.push_back(T(*c.list));
         }
         CallResult r = host.call("QuotedWordScan", function);
-        EXPECT_EQ(r.status, lix::StatusOk) << describe(function);
-        EXPECT_EQ(r.text.value_or("?"), c.word) << describe(function);
+        EXPECT_EQ(r.status, lix::StatusOk) << show(function);
+        EXPECT_EQ(r.text.value_or("?"), c.word) << show(function);
 
         CallSite site;
         site.form = lix::Form::Call;
         r = host.call("QuotedWordScan", call, &site);
-        EXPECT_EQ(r.status, lix::StatusOk) << describe(call);
-        EXPECT_EQ(r.arguments[2].number, c.position) << describe(call);
-        EXPECT_EQ(r.arguments[3].number, static_cast<double>(c.word.size())) << describe(call);
+        EXPECT_EQ(r.status, lix::StatusOk) << show(call);
+        EXPECT_EQ(r.arguments[2].number, c.position) << show(call);
+        EXPECT_EQ(r.arguments[3].number, static_cast<double>(c.word.size())) << show(call);
     }
 }
 
@@ -564,6 +527,23 @@ lix::DelimiterTable tableOf(const std::string& list) {
 
 const std::size_t Sizes[] = {0, 1, 2, 7, 8, 63, 64, 65, 127, 128, 4096};
 
+// FINDW's options over a table, without modifiers.
+lix::FindWOptions findOptions(const lix::DelimiterTable& table) {
+    lix::FindWOptions options{};
+    options.table = table;
+    return options;
+}
+
+// COUNTW's options over a table.
+lix::CountWOptions countOptions(const lix::DelimiterTable& table, bool multiple, bool quoted, bool backward) {
+    lix::CountWOptions options{};
+    options.table = table;
+    options.multiple = multiple;
+    options.quoted = quoted;
+    options.backward = backward;
+    return options;
+}
+
 TEST_F(Words, CountWAndFindWAgreeWithASplitter) {
     std::mt19937_64 rng(7);
     const std::string defaults = " .<(+&!$*);^-/,%|";
@@ -577,7 +557,7 @@ TEST_F(Words, CountWAndFindWAgreeWithASplitter) {
                 std::vector<Value> count{T(text)};
                 if (!list.empty()) count.push_back(T(list));
                 ASSERT_EQ(number("COUNTW", count), static_cast<double>(words.size()))
-                    << describe(count);
+                    << show(count);
 
                 for (int trial = 0; trial < 6; ++trial) {
                     std::string word = trial % 2 == 0 && !words.empty()
@@ -592,7 +572,7 @@ TEST_F(Words, CountWAndFindWAgreeWithASplitter) {
                     }
                     std::vector<Value> find{T(text), T(word)};
                     if (!list.empty()) find.push_back(T(list));
-                    ASSERT_EQ(number("FINDW", find), expected) << describe(find);
+                    ASSERT_EQ(number("FINDW", find), expected) << show(find);
                 }
             }
         }
@@ -637,6 +617,7 @@ std::int64_t naiveFind(const std::string& text, const std::string& word, const s
 TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
     std::mt19937_64 rng(11);
     const lix::DelimiterTable table = tableOf(" ,");
+    const lix::FindWOptions options = findOptions(table);
     const std::uint8_t* fold = hostsim::latin1::uppercaseMap().data();
     for (const std::string alphabet : {"ab ", "aAb,", "aaab  ,", "ab"}) {
         for (std::size_t n : Sizes) {
@@ -649,7 +630,7 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
                 s.n = static_cast<std::int32_t>(n);
                 s.word = reinterpret_cast<const std::uint8_t*>(word.data());
                 s.m = static_cast<std::int32_t>(word.size());
-                s.rules.delimiters = table.data();
+                s.options = &options;
                 s.foldMap = trial % 2 == 0 ? fold : nullptr;
                 const auto start = static_cast<std::int32_t>(rng() % (n + 1));
                 const std::int64_t forward = naiveFind(text, word, table.data(), s.foldMap, start, false, 0);
@@ -700,15 +681,15 @@ TEST(WordScan, ConfirmationDecidesEqualBytes) {
     };
     for (const auto& c : cases) {
         Refusals refusals{c.refused};
-        lix::WholeWordSearch search;
-        search.text = {reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size())};
-        search.word = {reinterpret_cast<const std::uint8_t*>(c.word.data()), static_cast<std::int32_t>(c.word.size())};
-        search.delimiters = table.data();
-        search.stripWord = true;
-        search.backward = c.backward;
-        search.numbered = c.numbered;
-        search.confirm = {&RefuseListed, &refusals};
-        EXPECT_EQ(lix::FindWholeWord(search), c.expected) << c.word << " " << c.backward << c.numbered;
+        lix::FindWOptions options = findOptions(table);
+        options.stripWord = true;
+        options.backward = c.backward;
+        options.numbered = c.numbered;
+        const lix::Text whole{reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size())};
+        const lix::Text word{reinterpret_cast<const std::uint8_t*>(c.word.data()),
+                             static_cast<std::int32_t>(c.word.size())};
+        EXPECT_EQ(lix::FindWholeWord(whole, word, {}, options, nullptr, {&RefuseListed, &refusals}), c.expected)
+            << c.word << " " << c.backward << c.numbered;
         EXPECT_EQ(refusals.wordStart, c.wordStart) << c.word;
     }
 }
@@ -723,19 +704,20 @@ TEST(WordScan, NumberedSearchAgreesWithWalk) {
             for (int trial = 0; trial < 25; ++trial) {
                 const std::string text = randomText(rng, n, alphabet);
                 const std::string word = randomText(rng, 1 + rng() % 3, alphabet);
+                lix::FindWOptions options = findOptions(table);
+                options.multiple = trial % 2 == 0;
+                options.numbered = true;
                 lix::WordSearch s;
                 s.text = reinterpret_cast<const std::uint8_t*>(text.data());
                 s.n = static_cast<std::int32_t>(n);
                 s.word = reinterpret_cast<const std::uint8_t*>(word.data());
                 s.m = static_cast<std::int32_t>(word.size());
-                s.rules.delimiters = table.data();
-                s.rules.multiple = trial % 2 == 0;
-                s.numbered = true;
+                s.options = &options;
                 const auto start = static_cast<std::int32_t>(rng() % (n + 1));
                 ASSERT_EQ(lix::FindWordForward(s, start), lix::WalkWordsForward(s, start))
-                    << '"' << word << "\" in \"" << text << "\" from " << start << " m " << s.rules.multiple;
+                    << '"' << word << "\" in \"" << text << "\" from " << start << " m " << s.multiple();
                 ASSERT_EQ(lix::FindWordBackward(s, start), lix::WalkWordsBackward(s, start))
-                    << '"' << word << "\" in \"" << text << "\" to " << start << " m " << s.rules.multiple;
+                    << '"' << word << "\" in \"" << text << "\" to " << start << " m " << s.multiple();
             }
         }
     }
@@ -760,6 +742,8 @@ TEST(WordScan, DenseFalseHitsAcrossFilterChunks) {
             while (p > 0 && base[p - 1] != ' ') ++p;
             std::string text = base.substr(0, p) + word + " " + base.substr(p);
             for (int variant = 0; variant < 4; ++variant) {
+                lix::FindWOptions options = findOptions(table);
+                options.numbered = (variant & 2) != 0;
                 lix::WordSearch s;
                 std::string probe = word;
                 if (variant & 1) probe[0] = 'T';
@@ -767,17 +751,16 @@ TEST(WordScan, DenseFalseHitsAcrossFilterChunks) {
                 s.n = static_cast<std::int32_t>(text.size());
                 s.word = reinterpret_cast<const std::uint8_t*>(probe.data());
                 s.m = static_cast<std::int32_t>(m);
-                s.rules.delimiters = table.data();
+                s.options = &options;
                 s.foldMap = (variant & 1) ? fold : nullptr;
-                s.numbered = (variant & 2) != 0;
                 const auto expectedForward = static_cast<std::int64_t>(p + 1);
                 SCOPED_TRACE("m " + std::to_string(m) + " at " + std::to_string(p) + " variant " +
                              std::to_string(variant));
                 ASSERT_EQ(lix::FindWordForward(s, 0),
-                          s.numbered ? lix::WalkWordsForward(s, 0) : expectedForward);
+                          s.numbered() ? lix::WalkWordsForward(s, 0) : expectedForward);
                 ASSERT_EQ(lix::FindWordBackward(s, s.n),
-                          s.numbered ? lix::WalkWordsBackward(s, s.n) : expectedForward);
-                if (!s.numbered) {
+                          s.numbered() ? lix::WalkWordsBackward(s, s.n) : expectedForward);
+                if (!s.numbered()) {
                     ASSERT_EQ(lix::WalkWordsForward(s, 0), expectedForward);
                     ASSERT_EQ(lix::FindWordForward(s, static_cast<std::int32_t>(p) + 1), 0);
                     ASSERT_EQ(lix::FindWordBackward(s, static_cast<std::int32_t>(p + m) - 1), 0);
@@ -825,14 +808,12 @@ TEST(WordScan, QuotedCountAgreesWithByteAtATimeReference) {
                 const std::string reversed(text.rbegin(), text.rend());
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
                 for (bool multiple : {false, true}) {
-                    lix::WordRules rules;
-                    rules.delimiters = table.data();
-                    rules.quoted = true;
-                    rules.multiple = multiple;
                     const auto n32 = static_cast<std::int32_t>(n);
-                    ASSERT_EQ(lix::CountWords(bytes, n32, rules, false), naiveQuotedCount(text, table.data(), multiple))
+                    ASSERT_EQ(lix::CountWords(bytes, n32, countOptions(table, multiple, true, false)),
+                              naiveQuotedCount(text, table.data(), multiple))
                         << '"' << text << "\" m " << multiple;
-                    ASSERT_EQ(lix::CountWords(bytes, n32, rules, true), naiveQuotedCount(reversed, table.data(), multiple))
+                    ASSERT_EQ(lix::CountWords(bytes, n32, countOptions(table, multiple, true, true)),
+                              naiveQuotedCount(reversed, table.data(), multiple))
                         << '"' << text << "\" backward, m " << multiple;
                 }
             }
@@ -851,12 +832,9 @@ TEST(WordScan, RunCountAgreesWithSplitter) {
             const auto n32 = static_cast<std::int32_t>(n);
             ASSERT_EQ(lix::CountWordRuns(bytes, n32, table.data()),
                       static_cast<std::int64_t>(splitWords(text, table.data()).size()));
-            lix::WordRules rules;
-            rules.delimiters = table.data();
-            rules.multiple = true;
             std::int64_t delimiters = 0;
             for (char c : text) delimiters += table[static_cast<std::uint8_t>(c)];
-            ASSERT_EQ(lix::CountWords(bytes, n32, rules, false), delimiters + 1);
+            ASSERT_EQ(lix::CountWords(bytes, n32, countOptions(table, true, false, false)), delimiters + 1);
         }
     }
 }

@@ -103,10 +103,37 @@ constexpr MethodOperations rdrandOperations() {
     return ops;
 }
 
-constexpr MethodDefinition Mh3{Mh3Name, "64-bit Murmur Hash 3", sizeof(Mh3State::stateWord), 64, 0x1017,
-                               ~std::uint64_t{0}, 0, mh3Operations()};
-constexpr MethodDefinition Ranuni{RanuniName, "", 0, 31, 0x80A, 0xFFFFFFFFu, 0, ranuniOperations()};
-constexpr MethodDefinition Rdrand{RdrandName, "Intel RDRAND", 0, 0, 0x3801, 0, 0, rdrandOperations()};
+constexpr MethodDefinition Mh3{
+    .name = Mh3Name,
+    .description = "64-bit Murmur Hash 3",
+    .loadableBytes = sizeof(Mh3State::stateWord),
+    .outputBits = 64,
+    .flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable | MethodFlag::Seed64 |
+             MethodFlag::Output64,
+    .maxSeed = ~std::uint64_t{0},
+    .maxKey = 0,
+    .operations = mh3Operations(),
+};
+constexpr MethodDefinition Ranuni{
+    .name = RanuniName,
+    .description = "",
+    .loadableBytes = 0,
+    .outputBits = 31,
+    .flags = MethodFlag::HasState | MethodFlag::Seed32 | MethodFlag::Output32,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0,
+    .operations = ranuniOperations(),
+};
+constexpr MethodDefinition Rdrand{
+    .name = RdrandName,
+    .description = "Intel RDRAND",
+    .loadableBytes = 0,
+    .outputBits = 0,
+    .flags = MethodFlag::Described | MethodFlag::Output32 | MethodFlag::Output64 | MethodFlag::Legacy,
+    .maxSeed = 0,
+    .maxKey = 0,
+    .operations = rdrandOperations(),
+};
 
 }  // namespace
 

@@ -173,8 +173,12 @@ void rehash64(void* state, std::uint64_t value) noexcept {
 
 // ------------------------------------------------------------ methods
 
-constexpr std::uint64_t Mt32Flags = 0x28AF;
-constexpr std::uint64_t Mt64Flags = 0x1157;
+constexpr std::uint64_t Mt32Flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable |
+                                    MethodFlag::Seed32 | MethodFlag::Key32 | MethodFlag::Stream32 |
+                                    MethodFlag::Output32 | MethodFlag::Legacy;
+constexpr std::uint64_t Mt64Flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable |
+                                    MethodFlag::Seed64 | MethodFlag::Key64 | MethodFlag::Stream64 |
+                                    MethodFlag::Output64;
 constexpr std::uint64_t Mt32LoadableBytes = sizeof(Mt32State::table);
 constexpr std::uint64_t Mt64LoadableBytes = sizeof(Mt64State::table);
 static_assert(Mt32LoadableBytes == 2496 && Mt64LoadableBytes == 2496);
@@ -208,17 +212,46 @@ constexpr MethodOperations mt64Operations() {
     return ops;
 }
 
-constexpr MethodDefinition Mt1998{Mt1998Name, "1998 32-bit Mersenne Twister", Mt32LoadableBytes,
-                                  32, Mt32Flags, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                  mt32Operations<Mt1998Name, &fill1998>()};
-constexpr MethodDefinition Mt32{Mt32Name, "2002 32-bit Mersenne Twister", Mt32LoadableBytes, 32,
-                                Mt32Flags, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                mt32Operations<Mt32Name, &fill2002>()};
-constexpr MethodDefinition MtHybrid{MtHybridName, "Hybrid 1998/2002 32-bit Mersenne Twister",
-                                    Mt32LoadableBytes, 32, Mt32Flags, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                    mt32Operations<MtHybridName, &fillHybrid>()};
-constexpr MethodDefinition Mt64{Mt64Name, "64-bit Mersenne Twister", Mt64LoadableBytes, 64,
-                                Mt64Flags, ~std::uint64_t{0}, ~std::uint64_t{0}, mt64Operations()};
+constexpr MethodDefinition Mt1998{
+    .name = Mt1998Name,
+    .description = "1998 32-bit Mersenne Twister",
+    .loadableBytes = Mt32LoadableBytes,
+    .outputBits = 32,
+    .flags = Mt32Flags,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0xFFFFFFFFu,
+    .operations = mt32Operations<Mt1998Name, &fill1998>(),
+};
+constexpr MethodDefinition Mt32{
+    .name = Mt32Name,
+    .description = "2002 32-bit Mersenne Twister",
+    .loadableBytes = Mt32LoadableBytes,
+    .outputBits = 32,
+    .flags = Mt32Flags,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0xFFFFFFFFu,
+    .operations = mt32Operations<Mt32Name, &fill2002>(),
+};
+constexpr MethodDefinition MtHybrid{
+    .name = MtHybridName,
+    .description = "Hybrid 1998/2002 32-bit Mersenne Twister",
+    .loadableBytes = Mt32LoadableBytes,
+    .outputBits = 32,
+    .flags = Mt32Flags,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0xFFFFFFFFu,
+    .operations = mt32Operations<MtHybridName, &fillHybrid>(),
+};
+constexpr MethodDefinition Mt64{
+    .name = Mt64Name,
+    .description = "64-bit Mersenne Twister",
+    .loadableBytes = Mt64LoadableBytes,
+    .outputBits = 64,
+    .flags = Mt64Flags,
+    .maxSeed = ~std::uint64_t{0},
+    .maxKey = ~std::uint64_t{0},
+    .operations = mt64Operations(),
+};
 
 }  // namespace
 

@@ -92,10 +92,28 @@ constexpr MethodOperations pcg64Operations() {
     return ops;
 }
 
-constexpr MethodDefinition Pcg32{Pcg32Name, "32-bit PCG32i", sizeof(Pcg32State::lcgState), 32,
-                                 0x82F, 0xFFFFFFFFu, 0x7FFFFFFFu, pcg32Operations()};
-constexpr MethodDefinition Pcg64{Pcg64Name, "64-bit PCG64i", sizeof(Pcg64State::lcgState), 64,
-                                 0x1057, ~std::uint64_t{0}, 0x7FFFFFFFFFFFFFFFull, pcg64Operations()};
+constexpr MethodDefinition Pcg32{
+    .name = Pcg32Name,
+    .description = "32-bit PCG32i",
+    .loadableBytes = sizeof(Pcg32State::lcgState),
+    .outputBits = 32,
+    .flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable | MethodFlag::Seed32 |
+             MethodFlag::Key32 | MethodFlag::Output32,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0x7FFFFFFFu,
+    .operations = pcg32Operations(),
+};
+constexpr MethodDefinition Pcg64{
+    .name = Pcg64Name,
+    .description = "64-bit PCG64i",
+    .loadableBytes = sizeof(Pcg64State::lcgState),
+    .outputBits = 64,
+    .flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable | MethodFlag::Seed64 |
+             MethodFlag::Key64 | MethodFlag::Output64,
+    .maxSeed = ~std::uint64_t{0},
+    .maxKey = 0x7FFFFFFFFFFFFFFFull,
+    .operations = pcg64Operations(),
+};
 
 }  // namespace
 

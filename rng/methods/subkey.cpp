@@ -57,11 +57,28 @@ constexpr MethodOperations subkey64Operations() {
     return ops;
 }
 
-constexpr MethodDefinition Subkey32{Subkey32Name, "32-bit Subtract Key", sizeof(Subkey32State::stateWord),
-                                    32, 0x82F, 0xFFFFFFFFu, 0xFFFFFFFFu, subkey32Operations()};
-constexpr MethodDefinition Subkey64{Subkey64Name, "64-bit Subtract Key", sizeof(Subkey64State::stateWord),
-                                    64, 0x1057, ~std::uint64_t{0}, ~std::uint64_t{0},
-                                    subkey64Operations()};
+constexpr MethodDefinition Subkey32{
+    .name = Subkey32Name,
+    .description = "32-bit Subtract Key",
+    .loadableBytes = sizeof(Subkey32State::stateWord),
+    .outputBits = 32,
+    .flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable | MethodFlag::Seed32 |
+             MethodFlag::Key32 | MethodFlag::Output32,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0xFFFFFFFFu,
+    .operations = subkey32Operations(),
+};
+constexpr MethodDefinition Subkey64{
+    .name = Subkey64Name,
+    .description = "64-bit Subtract Key",
+    .loadableBytes = sizeof(Subkey64State::stateWord),
+    .outputBits = 64,
+    .flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable | MethodFlag::Seed64 |
+             MethodFlag::Key64 | MethodFlag::Output64,
+    .maxSeed = ~std::uint64_t{0},
+    .maxKey = ~std::uint64_t{0},
+    .operations = subkey64Operations(),
+};
 
 }  // namespace
 

@@ -150,21 +150,44 @@ constexpr MethodOperations fry64Operations() {
     return ops;
 }
 
-constexpr std::uint64_t Fry32Flags = 0xAAF;
-constexpr std::uint64_t Fry64Flags = 0x1557;
+constexpr std::uint64_t Fry32Flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable |
+                                     MethodFlag::Seed32 | MethodFlag::Key32 | MethodFlag::Stream32 |
+                                     MethodFlag::Position32 | MethodFlag::Output32;
+constexpr std::uint64_t Fry64Flags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable |
+                                     MethodFlag::Seed64 | MethodFlag::Key64 | MethodFlag::Stream64 |
+                                     MethodFlag::Position64 | MethodFlag::Output64;
 constexpr std::uint64_t Max64 = ~std::uint64_t{0};
 
-constexpr MethodDefinition Fry2x32{Fry2x32Name, "32-bit Random123 2x32-bit Threefry",
-                                   sizeof(Fry2x32State::counter), 32, Fry32Flags, 0xFFFFFFFFu,
-                                   0xFFFFFFFFu, fry2x32Operations()};
+constexpr MethodDefinition Fry2x32{
+    .name = Fry2x32Name,
+    .description = "32-bit Random123 2x32-bit Threefry",
+    .loadableBytes = sizeof(Fry2x32State::counter),
+    .outputBits = 32,
+    .flags = Fry32Flags,
+    .maxSeed = 0xFFFFFFFFu,
+    .maxKey = 0xFFFFFFFFu,
+    .operations = fry2x32Operations(),
+};
 constexpr MethodDefinition Fry2x64{
-    Fry2x64Name, "64-bit Random123 2x64-bit Threefry", sizeof(Fry2x64State::counter), 64,
-    Fry64Flags, Max64, Max64,
-    fry64Operations<Fry2x64State, Fry2x64Name, &seedFry2x64, &streamFry2x64, &nextFry2x64>()};
+    .name = Fry2x64Name,
+    .description = "64-bit Random123 2x64-bit Threefry",
+    .loadableBytes = sizeof(Fry2x64State::counter),
+    .outputBits = 64,
+    .flags = Fry64Flags,
+    .maxSeed = Max64,
+    .maxKey = Max64,
+    .operations = fry64Operations<Fry2x64State, Fry2x64Name, &seedFry2x64, &streamFry2x64, &nextFry2x64>(),
+};
 constexpr MethodDefinition Fry4x64{
-    Fry4x64Name, "64-bit Random123 4x64-bit Threefry", sizeof(Fry4x64State::counter), 64,
-    Fry64Flags, Max64, Max64,
-    fry64Operations<Fry4x64State, Fry4x64Name, &seedFry4x64, &streamFry4x64, &nextFry4x64>()};
+    .name = Fry4x64Name,
+    .description = "64-bit Random123 4x64-bit Threefry",
+    .loadableBytes = sizeof(Fry4x64State::counter),
+    .outputBits = 64,
+    .flags = Fry64Flags,
+    .maxSeed = Max64,
+    .maxKey = Max64,
+    .operations = fry64Operations<Fry4x64State, Fry4x64Name, &seedFry4x64, &streamFry4x64, &nextFry4x64>(),
+};
 static_assert(Fry2x32.loadableBytes == 8 && Fry2x64.loadableBytes == 16 && Fry4x64.loadableBytes == 32);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace lix::rng {
@@ -16,12 +17,6 @@ inline constexpr unsigned ThreefryRotations4x64[8][2] = {{14, 16}, {52, 57}, {23
 inline constexpr std::uint32_t ThreefryParity32 = 0x1BD11BDAu;
 inline constexpr std::uint64_t ThreefryParity64 = 0x1BD11BDAA9FC1A22ull;
 
-template <typename W>
-constexpr W threefryRotl(W x, unsigned n) noexcept {
-    constexpr unsigned bits = sizeof(W) * 8;
-    return static_cast<W>((x << (n & (bits - 1))) | (x >> ((bits - n) & (bits - 1))));
-}
-
 // Two words of width W: twenty rounds of mix (add, rotate, xor), with a key
 // injection after every four.
 template <typename W, const unsigned (&R)[8], W Parity>
@@ -32,7 +27,7 @@ constexpr std::array<W, 2> threefry2(const std::array<W, 2>& counter,
     W x1 = counter[1] + ks[1];
     auto mix = [&](unsigned rotation) {
         x0 += x1;
-        x1 = threefryRotl(x1, rotation);
+        x1 = std::rotl(x1, static_cast<int>(rotation));
         x1 ^= x0;
     };
     // Injection s adds key words s and s + 1 (mod 3), and s to the last word.
@@ -70,12 +65,12 @@ constexpr std::array<std::uint64_t, 4> threefryBlock4x64(const std::array<std::u
     std::uint64_t x2 = counter[2] + ks[2];
     std::uint64_t x3 = counter[3] + ks[3];
     auto mixEven = [&](const unsigned (&rotation)[2]) {
-        x0 += x1; x1 = threefryRotl(x1, rotation[0]); x1 ^= x0;
-        x2 += x3; x3 = threefryRotl(x3, rotation[1]); x3 ^= x2;
+        x0 += x1; x1 = std::rotl(x1, static_cast<int>(rotation[0])); x1 ^= x0;
+        x2 += x3; x3 = std::rotl(x3, static_cast<int>(rotation[1])); x3 ^= x2;
     };
     auto mixOdd = [&](const unsigned (&rotation)[2]) {
-        x0 += x3; x3 = threefryRotl(x3, rotation[0]); x3 ^= x0;
-        x2 += x1; x1 = threefryRotl(x1, rotation[1]); x1 ^= x2;
+        x0 += x3; x3 = std::rotl(x3, static_cast<int>(rotation[0])); x3 ^= x0;
+        x2 += x1; x1 = std::rotl(x1, static_cast<int>(rotation[1])); x1 ^= x2;
     };
     // Injection s adds key words s to s + 3 (mod 5), and s to the last word.
     auto inject = [&](int s) {

@@ -158,27 +158,64 @@ constexpr MethodOperations xorOperations() {
     return ops;
 }
 
-constexpr std::uint64_t LoadableFlags = 0x1017;
-constexpr std::uint64_t XorgensFlags = 0x1013;
+constexpr std::uint64_t LoadableFlags = MethodFlag::Described | MethodFlag::HasState | MethodFlag::Loadable |
+                                        MethodFlag::Seed64 | MethodFlag::Output64;
+constexpr std::uint64_t XorgensFlags =
+    MethodFlag::Described | MethodFlag::HasState | MethodFlag::Seed64 | MethodFlag::Output64;
 constexpr std::uint64_t Max64 = ~std::uint64_t{0};
 
 constexpr MethodDefinition Xor64{
-    Xor64Name, "64-bit XORSHIFT64*", sizeof(Xor64State::words), 64, LoadableFlags, Max64, 0,
-    xorOperations<Xor64State, Xor64Name, sizeof(Xor64State::words), &seedXor64, &nextXor64>()};
+    .name = Xor64Name,
+    .description = "64-bit XORSHIFT64*",
+    .loadableBytes = sizeof(Xor64State::words),
+    .outputBits = 64,
+    .flags = LoadableFlags,
+    .maxSeed = Max64,
+    .maxKey = 0,
+    .operations = xorOperations<Xor64State, Xor64Name, sizeof(Xor64State::words), &seedXor64, &nextXor64>(),
+};
 constexpr MethodDefinition Xor128{
-    Xor128Name, "64-bit XORSHIFT128+", sizeof(Xor128State::words), 64, LoadableFlags, Max64, 0,
-    xorOperations<Xor128State, Xor128Name, sizeof(Xor128State::words), &seedXor128, &nextXor128>()};
+    .name = Xor128Name,
+    .description = "64-bit XORSHIFT128+",
+    .loadableBytes = sizeof(Xor128State::words),
+    .outputBits = 64,
+    .flags = LoadableFlags,
+    .maxSeed = Max64,
+    .maxKey = 0,
+    .operations = xorOperations<Xor128State, Xor128Name, sizeof(Xor128State::words), &seedXor128, &nextXor128>(),
+};
 constexpr MethodDefinition Xor1024{
-    Xor1024Name, "64-bit XORSHIFT1024*", sizeof(Xor1024State::words), 64, LoadableFlags, Max64, 0,
-    xorOperations<Xor1024State, Xor1024Name, sizeof(Xor1024State::words), &seedXorStar<16>,
-                  nextXor1024>()};
+    .name = Xor1024Name,
+    .description = "64-bit XORSHIFT1024*",
+    .loadableBytes = sizeof(Xor1024State::words),
+    .outputBits = 64,
+    .flags = LoadableFlags,
+    .maxSeed = Max64,
+    .maxKey = 0,
+    .operations =
+        xorOperations<Xor1024State, Xor1024Name, sizeof(Xor1024State::words), &seedXorStar<16>, nextXor1024>(),
+};
 constexpr MethodDefinition Xor4096{
-    Xor4096Name, "64-bit XORSHIFT4096*", sizeof(Xor4096State::words), 64, LoadableFlags, Max64, 0,
-    xorOperations<Xor4096State, Xor4096Name, sizeof(Xor4096State::words), &seedXorStar<64>,
-                  nextXor4096>()};
+    .name = Xor4096Name,
+    .description = "64-bit XORSHIFT4096*",
+    .loadableBytes = sizeof(Xor4096State::words),
+    .outputBits = 64,
+    .flags = LoadableFlags,
+    .maxSeed = Max64,
+    .maxKey = 0,
+    .operations =
+        xorOperations<Xor4096State, Xor4096Name, sizeof(Xor4096State::words), &seedXorStar<64>, nextXor4096>(),
+};
 constexpr MethodDefinition Xorgens{
-    XorgensName, "64-bit XORGENS*", 0, 64, XorgensFlags, Max64, 0,
-    xorOperations<XorgensState, XorgensName, 0, &seedXorgens, &nextXorgens>()};
+    .name = XorgensName,
+    .description = "64-bit XORGENS*",
+    .loadableBytes = 0,
+    .outputBits = 64,
+    .flags = XorgensFlags,
+    .maxSeed = Max64,
+    .maxKey = 0,
+    .operations = xorOperations<XorgensState, XorgensName, 0, &seedXorgens, &nextXorgens>(),
+};
 
 }  // namespace
 

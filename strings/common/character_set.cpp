@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "host/host.h"
 #include "strings/common/bytes16.h"
+#include "strings/common/name_chars.h"
 
 namespace lix {
 
@@ -20,10 +22,12 @@ void AddClass(const CharTables& tables, std::uint8_t mask, CharacterSet& set) no
     }
 }
 
-// Adds each byte of `bytes` and its LowercaseMap image.
-void AddWithLowercase(const CharTables& tables, const char* bytes, CharacterSet& set) noexcept {
-    for (; *bytes != '\0'; ++bytes) {
-        const auto c = static_cast<std::uint8_t>(*bytes);
+// Adds each character of a name class but the lower-case letters, and its
+// LowercaseMap image: the host's images of the capitals stand for those.
+void AddWithLowercase(const CharTables& tables, std::string_view names, CharacterSet& set) noexcept {
+    for (const char name : names) {
+        if (IsLowercaseLetter(name)) continue;
+        const auto c = static_cast<std::uint8_t>(name);
         set[c] = 1;
         set[tables.lower[c]] = 1;
     }
@@ -38,51 +42,17 @@ bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set)
         case 'D':
             for (int d = '0'; d <= '9'; ++d) set[static_cast<std::size_t>(d)] = 1;
             return true;
-        case 'F': AddWithLowercase(tables, "ABCDEFGHIJKLMNOPQRSTUVWXYZ_", set); return true;
+        case 'F': AddWithLowercase(tables, NameStartCharacters, set); return true;
         case 'G': AddClass(tables, 0x17, set); return true;
         case 'H': set['\t'] = 1; return true;
         case 'L': AddClass(tables, CharClass::Lower, set); return true;
-        case 'N': AddWithLowercase(tables, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_", set); return true;
+        case 'N': AddWithLowercase(tables, NameCharacters, set); return true;
         case 'P': AddClass(tables, CharClass::Punctuation, set); return true;
         case 'S': AddClass(tables, CharClass::Blank, set); return true;
         case 'U': AddClass(tables, CharClass::Upper, set); return true;
         case 'W': AddClass(tables, 0x37, set); return true;
         case 'X': AddClass(tables, CharClass::HexDigit, set); return true;
         default: return false;
-    }
-}
-
-void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
-                       const CharTables& tables, CharacterSet& set,
-                       SetModifiers& modifiers) noexcept {
-    const bool findc = dialect == SetDialect::FindC;
-    for (std::int32_t k = 0; k < list.length; ++k) {
-        const std::uint8_t c = tables.upper[list.data[k]];
-        switch (c) {
-            case ' ': continue;
-            case 'I': modifiers.ignoreCase = true; continue;
-            case 'O': modifiers.keep = true; continue;
-            case 'T': modifiers.trim = true; continue;
-            case 'V': modifiers.invert = true; continue;
-            case 'K':
-                if (findc) {
-                    modifiers.invert = true;
-                    continue;
-                }
-                break;
-            case 'B':
-                if (findc) {
-                    modifiers.backward = true;
-                    continue;
-                }
-                break;
-            default: break;
-        }
-        if (AddClassLetter(c, tables, set)) {
-            modifiers.classAdded = true;
-        } else {
-            host::issueMessage(6, functionName, c);
-        }
     }
 }
 

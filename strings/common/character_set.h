@@ -20,30 +20,9 @@ struct CharTables {
 };
 CharTables HostCharTables() noexcept;
 
-// Which letters a function knows: COUNTC has neither B nor K.
-enum class SetDialect { FindC, CountC };
-
-// What a modifier list asked for besides the classes it added to the set.
-struct SetModifiers {
-    bool backward = false;    // B
-    bool invert = false;      // K, V
-    bool ignoreCase = false;  // I
-    bool trim = false;        // T
-    bool keep = false;        // O
-    bool classAdded = false;  // any class letter
-};
-
 // Adds the bytes of class letter c (A C D F G H L N P S U W X, already
 // upper-case) to `set`; false when c is no class letter.
 bool AddClassLetter(std::uint8_t c, const CharTables& tables, CharacterSet& set) noexcept;
-
-// Applies each byte of a modifier list, mapped through the UppercaseMap, at
-// once: class letters add their bytes to `set`, the others set flags in
-// `modifiers`. Letters the dialect does not know issue message 6 with
-// (functionName, mapped byte) and are otherwise ignored.
-void ApplySetModifiers(Text list, SetDialect dialect, const char* functionName,
-                       const CharTables& tables, CharacterSet& set,
-                       SetModifiers& modifiers) noexcept;
 
 // Adds the bytes of a character list: each byte itself, or with ignoreCase
 // its UppercaseMap and LowercaseMap images.

@@ -4,6 +4,8 @@
 
 #include "host/encoding.h"
 #include "host/host.h"
+#include "session/session_record.h"
+#include "strings/common/name_chars.h"
 
 namespace lix {
 
@@ -30,62 +32,81 @@ EncodingObject* MultibyteEncodingForCall(ArgumentBlock* block) noexcept {
 
 namespace {
 
-// The letters the reader knows, in order, and the slot of each.
-constexpr char ModifierLetters[] = "ABCDFGHIKLMNOPQSTUVWXER: ";
-constexpr int NoSlot = -1;
-constexpr int LetterSlots[] = {
-    ModifierSlot::A, ModifierSlot::Backward, ModifierSlot::C, ModifierSlot::D, ModifierSlot::F,
-    ModifierSlot::G, ModifierSlot::H,        ModifierSlot::I, ModifierSlot::K, ModifierSlot::L,
-    ModifierSlot::M, ModifierSlot::N,        ModifierSlot::O, ModifierSlot::P, ModifierSlot::Q,
-    ModifierSlot::S, ModifierSlot::T,        ModifierSlot::U, ModifierSlot::V, ModifierSlot::W,
-    ModifierSlot::X, ModifierSlot::E,        ModifierSlot::R, ModifierSlot::Colon, NoSlot,
-};
-static_assert(sizeof LetterSlots / sizeof LetterSlots[0] == sizeof ModifierLetters - 1);
+// The letters the reader knows, for every function; a blank among them is
+// taken and ignored.
+constexpr char ReaderLetters[] = "ABCDFGHIKLMNOPQSTUVWXER: ";
+constexpr std::int64_t ReaderLetterCount = sizeof ReaderLetters - 1;
+
+// The slot of each of the reader's letters.
+int SlotOf(char letter) noexcept {
+    switch (letter) {
+        case 'A': return ModifierSlot::A;
+        case 'B': return ModifierSlot::Backward;
+        case 'C': return ModifierSlot::C;
+        case 'D': return ModifierSlot::D;
+        case 'E': return ModifierSlot::E;
+        case 'F': return ModifierSlot::F;
+        case 'G': return ModifierSlot::G;
+        case 'H': return ModifierSlot::H;
+        case 'I': return ModifierSlot::I;
+        case 'K': return ModifierSlot::K;
+        case 'L': return ModifierSlot::L;
+        case 'M': return ModifierSlot::M;
+        case 'N': return ModifierSlot::N;
+        case 'O': return ModifierSlot::O;
+        case 'P': return ModifierSlot::P;
+        case 'Q': return ModifierSlot::Q;
+        case 'R': return ModifierSlot::R;
+        case 'S': return ModifierSlot::S;
+        case 'T': return ModifierSlot::T;
+        case 'U': return ModifierSlot::U;
+        case 'V': return ModifierSlot::V;
+        case 'W': return ModifierSlot::W;
+        case 'X': return ModifierSlot::X;
+        default: return ModifierSlot::Colon;  // ':', the only other letter
+    }
+}
 
 // Fixed lists of the class letters and of the membership rule.
-constexpr char NameStartList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
-constexpr char NameList[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
-constexpr char TabList[] = "\t";
-constexpr char PunctuationSymbols[] = "`+$=|<>^~";
-constexpr char DefaultDelimiterList[] = " !$%&()*+,-./;<^|";
+// (F and N take the name classes, the default delimiters are the session's.)
+constexpr std::string_view TabList = "\t";
+constexpr std::string_view PunctuationSymbols = "`+$=|<>^~";
 
 // The largest start position the reader takes as given.
 constexpr double LargestStart = 2147483647.0;
 
 const std::uint8_t* Bytes(const char* text) noexcept { return reinterpret_cast<const std::uint8_t*>(text); }
 
-void ReadModifiers(EncodingObject* object, Text list, const char* functionName, ModifierFlags& flags) noexcept {
-    const std::uint8_t* letters = Bytes(ModifierLetters);
-    const std::int64_t lettersLength = AsciiLengthInEncoding(object, ModifierLetters);
+// Walks the modifier list character by character, each looked up by its
+// upper case among the reader's letters (as text of the session encoding).
+void ReadModifiers(EncodingObject* object, Text list, const FunctionDescriptor& function,
+                   ModifierFlags& flags) noexcept {
+    const FunctionDescriptor reader{.name = function.name, .letters = ReaderLetters};
+    const std::int64_t lettersLength = AsciiLengthInEncoding(object, ReaderLetters);
     CharacterCursor cursor = CursorOver(list.data, list.length);
-    std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
-    for (; position != CursorExhausted; position = host::moveCursor(object, &cursor, 0, CursorForward)) {
+    auto next = [&](ModifierCharacter& m) noexcept {
+        const std::int64_t position = host::moveCursor(object, &cursor, 0, CursorForward);
         CharacterCode c = 0;
-        if (!host::readCharacter(object, &cursor, &c)) break;
+        if (position == CursorExhausted || !host::readCharacter(object, &cursor, &c)) return false;
         const CharacterCode upper = host::uppercase(object, c);
-        const std::int64_t index = host::listPosition(object, letters, lettersLength, upper);
-        const int slot = index >= 0 && index < static_cast<std::int64_t>(sizeof LetterSlots / sizeof LetterSlots[0])
-                             ? LetterSlots[index]
-                             : NoSlot;
-        if (index >= 0 && slot == NoSlot) continue;  // a blank
-        if (slot == NoSlot) {
-            host::issueMessage(6, functionName, upper);
-            continue;
-        }
-        if (slot == ModifierSlot::L || slot == ModifierSlot::N) {
-            // The position in the list, as long as it fits the slot.
-            flags[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(position < 255 ? position : 255);
-        } else {
-            flags[static_cast<std::size_t>(slot)] = 1;
-        }
-    }
+        const std::int64_t index = host::listPosition(object, Bytes(ReaderLetters), lettersLength, upper);
+        m = {upper, index >= 0 && index < ReaderLetterCount ? ReaderLetters[index] : '\0', position};
+        return true;
+    };
+    WalkModifierCharacters(next, reader, [&](char letter, std::int64_t position) noexcept {
+        const int slot = SlotOf(letter);
+        // L and N keep their position in the list, as long as it fits the slot.
+        const bool positional = slot == ModifierSlot::L || slot == ModifierSlot::N;
+        flags[static_cast<std::size_t>(slot)] =
+            positional ? static_cast<std::uint8_t>(position < 255 ? position : 255) : 1;
+    });
 }
 
-// The text of argument `number` (1-based; 0 or absent: empty), measured.
-MultibyteText Measure(EncodingObject* object, const Arguments& args, int number, bool trim) noexcept {
+// The text of argument `index` (NoArgument or absent: empty), measured.
+MultibyteText Measure(EncodingObject* object, const Arguments& args, int index, bool trim) noexcept {
     MultibyteText text;
-    if (number <= 0 || !args.present(number - 1)) return text;
-    const Text value = args.text(number - 1);
+    if (!args.present(index)) return text;
+    const Text value = args.text(index);
     if (value.length <= 0) return text;
     text.data = value.data;
     text.bytes = text.untrimmedBytes = value.length;
@@ -100,33 +121,33 @@ MultibyteText Measure(EncodingObject* object, const Arguments& args, int number,
 
 }  // namespace
 
-void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentRoles& roles,
+                             LayoutKind kind, const FunctionDescriptor& function, MultibyteArguments& out,
                              ModifierFlags& flags) noexcept {
     const Arguments args(block);
     out = MultibyteArguments{};
     flags.fill(0);
-    if (layout.modifiers > 0 && args.present(layout.modifiers - 1)) {
-        const Text list = args.text(layout.modifiers - 1);
+    if (args.present(roles.modifiers)) {
+        const Text list = args.text(roles.modifiers);
         if (list.length > 0 && !host::listAccepted(object, list.data, list.length)) {
-            ReadModifiers(object, list, functionName, flags);
+            ReadModifiers(object, list, function, flags);
         }
     }
     const bool trim = flags[ModifierSlot::T] != 0;
-    out.text = Measure(object, args, layout.text, trim);
-    out.second = Measure(object, args, layout.second, trim);
-    out.list = Measure(object, args, layout.list, trim);
-    if (layout.list == 0) {
+    out.text = Measure(object, args, roles.text, trim);
+    out.second = Measure(object, args, roles.second, trim);
+    out.list = Measure(object, args, roles.list, trim);
+    if (roles.list == NoArgument) {
         const int n = args.count();
         if ((kind == LayoutKind::Count && n == 1) || (kind == LayoutKind::Find && (n == 2 || n == 3))) {
             flags[ModifierSlot::DefaultDelimiters] = 1;
         }
     }
-    if (layout.start > 0 && args.present(layout.start - 1)) {
+    if (args.present(roles.start)) {
         // A missing start, or one past the 32-bit range, starts at the first
         // character; a negative one searches backward.
         out.hasStart = true;
-        out.start = args.number(layout.start - 1);
+        out.start = args.number(roles.start);
         if (host::isMissing(out.start) || out.start > LargestStart) out.start = 1;
         if (out.start < 0) flags[ModifierSlot::Backward] = 1;
     }
@@ -134,19 +155,20 @@ void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const
 
 // ---------------------------------------------------------------- cursors
 
-std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept {
-    const auto length = static_cast<std::int64_t>(std::strlen(ascii));
-    for (std::int64_t i = 0; i < length; ++i) {
-        if (static_cast<std::uint8_t>(ascii[i]) >= 0x80) return 0;
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, std::string_view ascii) noexcept {
+    const auto length = static_cast<std::int64_t>(ascii.size());
+    for (const char c : ascii) {
+        if (static_cast<std::uint8_t>(c) >= 0x80) return 0;
     }
     if (object->encodingKind == EncodingKindHighBit || length == 0) return length;
     std::int64_t characters = 0;
-    return host::countCharacters(object, Bytes(ascii), length, &characters) && characters == length ? length : 0;
+    return host::countCharacters(object, Bytes(ascii.data()), length, &characters) && characters == length ? length
+                                                                                                            : 0;
 }
 
 bool CharacterCodeOf(EncodingObject* object, char c, CharacterCode* code) noexcept {
     const char text[2] = {c, 0};
-    if (AsciiLengthInEncoding(object, text) != 1) return false;
+    if (AsciiLengthInEncoding(object, std::string_view(text, 1)) != 1) return false;
     CharacterCursor cursor = CursorOver(Bytes(text), 1);
     return host::moveCursor(object, &cursor, 1, CursorForward) == 1 &&
            host::readCharacter(object, &cursor, code);
@@ -176,8 +198,8 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 
 // ------------------------------------------------------------- membership
 
-void MultibyteSet::FixedList::use(EncodingObject* object, const char* ascii) noexcept {
-    bytes = Bytes(ascii);
+void MultibyteSet::FixedList::use(EncodingObject* object, std::string_view ascii) noexcept {
+    bytes = Bytes(ascii.data());
     length = AsciiLengthInEncoding(object, ascii);
 }
 
@@ -188,11 +210,11 @@ bool MultibyteSet::FixedList::inList(EncodingObject* object, CharacterCode c) co
 MultibyteSet::MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept
     : object_(object), flags_(flags), list_(list) {
     using namespace ModifierSlot;
-    if (flags[F] != 0) namesF_.use(object, NameStartList);
-    if (flags[N] != 0) namesN_.use(object, NameList);
+    if (flags[F] != 0) namesF_.use(object, NameStartCharacters);
+    if (flags[N] != 0) namesN_.use(object, NameCharacters);
     if (flags[H] != 0) tab_.use(object, TabList);
     if (flags[P] != 0) symbols_.use(object, PunctuationSymbols);
-    if (flags[DefaultDelimiters] != 0) delimiters_.use(object, DefaultDelimiterList);
+    if (flags[ModifierSlot::DefaultDelimiters] != 0) delimiters_.use(object, lix::DefaultDelimiters);
 }
 
 bool MultibyteSet::contains(CharacterCode c) const noexcept {
@@ -224,7 +246,7 @@ bool MultibyteSet::contains(CharacterCode c) const noexcept {
     if (on(F) && namesF_.inList(o, c)) return true;
     if (on(N) && namesN_.inList(o, c)) return true;
     if (on(H) && tab_.inList(o, c)) return true;
-    return on(DefaultDelimiters) && delimiters_.inList(o, c);
+    return on(ModifierSlot::DefaultDelimiters) && delimiters_.inList(o, c);
 }
 
 }  // namespace lix

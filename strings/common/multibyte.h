@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "host/arguments.h"
 #include "host/records.h"
+#include "strings/common/argument_reader.h"
 
 namespace lix {
 
@@ -36,16 +38,6 @@ inline constexpr int LBeforeN = 25;  // layout kind 5, which no entry uses
 using ModifierFlags = std::array<std::uint8_t, 26>;
 static_assert(sizeof(ModifierFlags) == 26);
 
-// For each role, the 1-based number of the argument that plays it; 0 for none.
-struct ArgumentLayout {
-    int text = 0;
-    int second = 0;     // substring or word
-    int modifiers = 0;
-    int start = 0;
-    int count = 0;
-    int list = 0;       // character list
-};
-
 // Layout kinds of the entries: 1 counts (COUNTW, COUNTC), 2 finds (FINDW, FIND, FINDC).
 enum class LayoutKind { Count = 1, Find = 2 };
 
@@ -66,19 +58,19 @@ struct MultibyteArguments {
     double start = 0;
 };
 
-// Reads a multibyte call: clears `flags` and `out`; reads the modifier list
-// (unless the EncodingObject's list test passes it over), each character by
-// its upper case: a letter of "ABCDFGHIKLMNOPQSTUVWXER: " sets its slot
-// whether or not the function uses it, a blank nothing, and any other
-// character issues message 6 (functionName, the character) and is otherwise
-// ignored.
-// Then measures each text the layout names, trimmed with T; sets the
-// default-delimiter slot when the call names no list and has one argument
-// (kind 1) or two or three (kind 2); and takes the start position: a
-// missing one, or one above 2147483647, is 1; a negative one sets the
+// Reads a multibyte call whose roles are given: clears `flags` and `out`;
+// reads the modifier list (unless the EncodingObject's list test passes it
+// over), each character by its upper case: a letter of
+// "ABCDFGHIKLMNOPQSTUVWXER: " sets its slot whether or not the function uses
+// it, a blank nothing, and any other character issues message 6 (the
+// function's name, the character) and is otherwise ignored.
+// Then measures each text the roles name, trimmed with T; sets the
+// default-delimiter slot when no argument is the list and the call has one
+// argument (kind 1) or two or three (kind 2); and takes the start position:
+// a missing one, or one above 2147483647, is 1; a negative one sets the
 // backward slot.
-void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentLayout& layout,
-                             LayoutKind kind, const char* functionName, MultibyteArguments& out,
+void MultibyteArgumentReader(ArgumentBlock* block, EncodingObject* object, const ArgumentRoles& roles,
+                             LayoutKind kind, const FunctionDescriptor& function, MultibyteArguments& out,
                              ModifierFlags& flags) noexcept;
 
 // -------------------------------------------------------------- cursors
@@ -98,7 +90,7 @@ inline CharacterCursor CursorOver(const MultibyteText& text) noexcept {
 // set belong to multibyte characters); any other kind must at least count
 // the text as one character per byte. The length of `ascii` in bytes when
 // it can be used so, else 0 (then it matches nothing).
-std::int64_t AsciiLengthInEncoding(EncodingObject* object, const char* ascii) noexcept;
+std::int64_t AsciiLengthInEncoding(EncodingObject* object, std::string_view ascii) noexcept;
 
 // The code of one ASCII character in the session encoding; false when the
 // object cannot give it.
@@ -132,7 +124,7 @@ private:
         const std::uint8_t* bytes = nullptr;
         std::int64_t length = 0;
         bool inList(EncodingObject* object, CharacterCode c) const noexcept;
-        void use(EncodingObject* object, const char* ascii) noexcept;
+        void use(EncodingObject* object, std::string_view ascii) noexcept;
     };
 
     EncodingObject* object_;

@@ -6,30 +6,29 @@
 #include <cstdint>
 
 #include "host/records.h"
+#include "strings/common/name_chars.h"
 
 namespace lix {
 
 using ByteTable = std::array<std::uint8_t, 256>;
 
-namespace detail {
-constexpr ByteTable makeNameTable(bool lowerCaseAllowed) {
+// 1 for each byte outside the name class (and, unless they are allowed, for
+// the lower-case letters).
+constexpr ByteTable MakeNameTable(bool lowerCaseAllowed) noexcept {
     ByteTable table{};
     for (int c = 0; c < 256; ++c) {
-        const bool digit = c >= '0' && c <= '9';
-        const bool upper = c >= 'A' && c <= 'Z';
-        const bool lower = c >= 'a' && c <= 'z';
-        const bool allowed = digit || upper || c == '_' || (lowerCaseAllowed && lower);
+        const bool allowed = NameChars[static_cast<std::size_t>(c)] != 0 &&
+                             (lowerCaseAllowed || !IsLowercaseLetter(static_cast<char>(c)));
         table[static_cast<std::size_t>(c)] = allowed ? 0 : 1;
     }
     return table;
 }
-}  // namespace detail
 
 // 1 for a byte that may not appear in a name: the general table allows
 // letters of either case, digits and the underscore; the upper-case table
 // allows no lower-case letters.
-inline constexpr ByteTable GeneralNameTable = detail::makeNameTable(true);
-inline constexpr ByteTable UpperNameTable = detail::makeNameTable(false);
+inline constexpr ByteTable GeneralNameTable = MakeNameTable(true);
+inline constexpr ByteTable UpperNameTable = MakeNameTable(false);
 
 inline constexpr std::int32_t NameMaxLength = 32;
 inline constexpr std::int32_t ShortNameMaxLength = 8;

@@ -22,8 +22,7 @@ namespace quote_scan {
 inline std::uint64_t Load8(const std::uint8_t* p) noexcept {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
+    return word;  // byte k of the text is byte k of the word, counted from the lowest
 }
 
 // High bit set in each byte of w that is a quote byte, and only there.

@@ -70,26 +70,6 @@ inline StartOutcome RegionFromStart(Text text, double x, SearchRegion& region) n
     return StartOutcome::Search;
 }
 
-// The optional arguments of FIND, FINDC and FINDLEV: a modifier list and a
-// start position, in either order. Index -1 when not given.
-struct OptionalArguments {
-    int modifiers = -1;
-    int start = -1;
-};
-
-// Sorts the argument at `first` (alone) or the arguments at `first` and
-// `first + 1` by kind: numeric is the start position, anything else the
-// modifier list. False when two are given and are of one kind.
-inline bool SortOptionalArguments(const Arguments& args, int first, OptionalArguments& out) noexcept {
-    if (args.count() <= first) return true;
-    auto place = [&](int i) { (args.isNumeric(i) ? out.start : out.modifiers) = i; };
-    place(first);
-    if (args.count() == first + 1) return true;
-    if (args.isNumeric(first) == args.isNumeric(first + 1)) return false;
-    place(first + 1);
-    return true;
-}
-
 // Where the name-class searches begin: a 0-based index and a direction, or
 // nothing to search.
 struct ScanStart {

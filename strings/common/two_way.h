@@ -23,10 +23,8 @@ inline std::int32_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, st
         std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b + i, 8);
         if (x != y) {
-            const std::uint64_t differ = x ^ y;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                       : std::countl_zero(differ);
-            return i + bit / 8;
+            // The first differing byte is the lowest one of the difference.
+            return i + std::countr_zero(x ^ y) / 8;
         }
     }
     while (i < n && a[i] == b[i]) ++i;

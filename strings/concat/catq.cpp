@@ -5,6 +5,8 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/argument_reader.h"
+#include "strings/common/messages.h"
 #include "strings/common/name_rules.h"
 #include "strings/common/numeric_piece.h"
 #include "strings/common/positions.h"
@@ -17,9 +19,8 @@ namespace lix {
 
 namespace {
 
-constexpr const char* Name = "CATQ";
-constexpr std::int64_t MessageUnknownModifier = 6;
-constexpr std::int64_t MessageResultCut = 28;
+// CATQ(modifiers[, delimiter], item...): the delimiter follows when D asks for it.
+constexpr FunctionDescriptor CatQ{.name = "CATQ", .letters = " \"'12ABCDHMNQSTX", .fixedRoles = {.modifiers = 0}};
 
 constexpr std::uint8_t Blank = ' ';
 constexpr std::uint8_t Comma = ',';
@@ -28,7 +29,7 @@ constexpr std::uint8_t Tab = '\t';
 enum class Style : std::uint8_t { Plain, Quoted, NameLiteral, Hexadecimal };
 
 // A delimiter as it is searched for in an item. A one-byte delimiter is
-// searched by `first` alone, which may differ from data[0] (see takeDelimiter).
+// searched by `first` alone, which may differ from data[0] (see TakeDelimiter).
 struct SearchDelimiter {
     const std::uint8_t* data = &Blank;
     std::int64_t length = 1;
@@ -50,14 +51,14 @@ struct Settings {
     bool delimiterTaken = false;
 };
 
-void setFixedDelimiter(Settings& s, const std::uint8_t* byte) noexcept {
+void SetFixedDelimiter(Settings& s, const std::uint8_t* byte) noexcept {
     s.output = {byte, 1};
     s.search = {byte, 1, *byte};
 }
 
 // The delimiter argument d: searched without its edge blanks, written as the
 // modifiers to the left of D say.
-void takeDelimiter(Settings& s, const Piece& d) noexcept {
+void TakeDelimiter(Settings& s, const Piece& d) noexcept {
     Piece trimmed{d.data, d.length > 0 ? TrimmedLength(d.data, static_cast<std::int32_t>(d.length)) : 0};
     Piece search = trimmed;
     while (search.length > 0 && *search.data == Blank) {
@@ -80,7 +81,7 @@ void takeDelimiter(Settings& s, const Piece& d) noexcept {
     }
 }
 
-bool containsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
+bool ContainsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
     if (d.length <= 0 || item.length <= 0) return false;
     if (d.length == 1) {
         return std::memchr(item.data, d.first, static_cast<std::size_t>(item.length)) != nullptr;
@@ -89,7 +90,7 @@ bool containsDelimiter(const SearchDelimiter& d, const Piece& item) noexcept {
                          static_cast<std::int32_t>(d.length)) >= 0;
 }
 
-bool containsControl(const Piece& item) noexcept {
+bool ContainsControl(const Piece& item) noexcept {
     const std::uint8_t* classes = host::charClassTable();
     for (std::int64_t i = 0; i < item.length; ++i) {
         if ((classes[item.data[i]] & CharClass::Control) != 0) return true;
@@ -97,8 +98,8 @@ bool containsControl(const Piece& item) noexcept {
     return false;
 }
 
-Style styleOf(const Settings& s, const Piece& item) noexcept {
-    if (s.hexadecimal && (s.all || containsControl(item))) return Style::Hexadecimal;
+Style StyleOf(const Settings& s, const Piece& item) noexcept {
+    if (s.hexadecimal && (s.all || ContainsControl(item))) return Style::Hexadecimal;
     if (s.nameLiterals &&
         (s.all || (item.length > 0 && (host::charClassTable()[*item.data] & CharClass::Digit) != 0) ||
          HasByteIn(GeneralNameTable, item.data, item.length))) {
@@ -114,10 +115,10 @@ Style styleOf(const Settings& s, const Piece& item) noexcept {
          std::memchr(item.data, DoubleQuote, static_cast<std::size_t>(item.length)) != nullptr)) {
         return Style::Quoted;
     }
-    return containsDelimiter(s.search, item) ? Style::Quoted : Style::Plain;
+    return ContainsDelimiter(s.search, item) ? Style::Quoted : Style::Plain;
 }
 
-Piece itemOf(const Arguments& args, int i, const Settings& s, NumericText& buffer) noexcept {
+Piece ItemOf(const Arguments& args, int i, const Settings& s, NumericText& buffer) noexcept {
     if (!args.present(i)) return {};
     if (args.isNumeric(i)) return NumericPiece(args.number(i), args.context(), buffer);
     const Text text = args.text(i);
@@ -140,23 +141,19 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
     const int count = args.count();
     if (count > 0 && args.present(0) && args.isNumeric(0)) return args.reject(0);
 
-    // Modifiers, left to right, through the UppercaseMap.
+    // Modifiers, left to right.
     Settings s;
     // A numeric delimiter's text: the item loop reads it, so it lives here.
     NumericText delimiterText;
     int next = 1;  // the argument after the last one consumed
-    const Text modifiers = args.text(0);
-    const std::uint8_t* upper = host::uppercaseMap();
-    for (std::int32_t k = 0; k < modifiers.length; ++k) {
-        const std::uint8_t c = upper[modifiers.data[k]];
-        switch (c) {
-            case ' ': break;
+    WalkModifiers(args.text(CatQ.fixedRoles.modifiers), CatQ, [&](char letter) noexcept {
+        switch (letter) {
             case '"': case '2': s.quote = DoubleQuote; break;
             case '\'': case '1': s.quote = SingleQuote; break;
             case 'A': s.all = true; break;
             case 'B': s.edgeBlanks = true; break;
-            case 'C': setFixedDelimiter(s, &Comma); break;
-            case 'H': setFixedDelimiter(s, &Tab); break;
+            case 'C': SetFixedDelimiter(s, &Comma); break;
+            case 'H': SetFixedDelimiter(s, &Tab); break;
             case 'M': s.keepEmpty = true; break;
             case 'N': s.nameLiterals = s.trim = true; break;
             case 'Q': s.quoteMarks = true; break;
@@ -174,16 +171,15 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
                             const Text t = args.text(next);
                             d = {t.data, t.length > 0 ? t.length : 0};
                         }
-                        takeDelimiter(s, d);
+                        TakeDelimiter(s, d);
                     }
                     ++next;
                 }
                 break;
-            default: host::issueMessage(MessageUnknownModifier, Name, c); break;
         }
-    }
+    });
 
-    std::int64_t capacity = host::resultCapacity(result);
+    std::int64_t capacity = ResultRoom(result);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = result->data;
     if (LacksStorage(result, capacity)) {
@@ -203,8 +199,8 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
 
     for (int i = next; i < count; ++i) {
         NumericText buffer;
-        const Piece item = itemOf(args, i, s, buffer);
-        const Style style = styleOf(s, item);
+        const Piece item = ItemOf(args, i, s, buffer);
+        const Style style = StyleOf(s, item);
         if (style == Style::Plain && item.length == 0 && !s.keepEmpty) continue;
 
         if (placed) {
@@ -263,7 +259,7 @@ std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
 
     result->length = written;
     if (total <= capacity) return StatusOk;
-    return host::warnLimited(block, Name, MessageResultCut, Name, total, capacity);
+    return WarnResultCut(block, Message::ResultCut, CatQ.name, total, capacity);
 }
 
 }  // namespace lix

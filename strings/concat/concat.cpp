@@ -8,16 +8,14 @@
 #include "host/arguments.h"
 #include "host/host.h"
 #include "strings/common/justify.h"
+#include "strings/common/messages.h"
 #include "strings/common/numeric_piece.h"
+#include "strings/common/result_room.h"
 #include "strings/common/trimmed_length.h"
 
 namespace lix {
 
 namespace {
-
-// Warnings about a cut result (catalog 744).
-constexpr std::int64_t MessageTargetCut = 27;  // call form
-constexpr std::int64_t MessageResultCut = 28;  // function form
 
 enum class Trim : std::uint8_t { None, Trailing, Both };
 enum class Separator : std::uint8_t { None, Blank, CommaBlank, Argument };
@@ -42,7 +40,7 @@ constexpr std::uint8_t CommaBlank[] = {',', ' '};
 
 // The text of argument i: numeric through the host's formatter, character
 // trimmed as the member asks. A negative length counts as empty.
-Piece pieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noexcept {
+Piece PieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noexcept {
     if (!args.present(i)) return {};
     if (args.isNumeric(i)) return NumericPiece(args.number(i), args.context(), buffer);
     const Text text = args.text(i);
@@ -62,7 +60,7 @@ Piece pieceOf(const Arguments& args, int i, Trim trim, NumericText& buffer) noex
 // the widest numeric field for a numeric one, and the member's separator
 // allowance per argument. Counting the widest field (not the usual 12) keeps
 // a numeric piece of a 32-wide field from being cut when it would have fit.
-std::int64_t sizeEstimate(const Arguments& args, std::int64_t perArgument) noexcept {
+std::int64_t SizeEstimate(const Arguments& args, std::int64_t perArgument) noexcept {
     std::int64_t estimate = 0;
     for (int i = 0; i < args.count(); ++i) {
         if (!args.present(i)) continue;
@@ -77,7 +75,7 @@ std::int64_t sizeEstimate(const Arguments& args, std::int64_t perArgument) noexc
     return estimate;
 }
 
-std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterValue* result) noexcept {
+std::uint32_t Concatenate(const CatMode& mode, ArgumentBlock* block, CharacterValue* result) noexcept {
     const Arguments args(block);
     const int count = args.count();
     const bool callForm = mode.hasCallForm && block->form == Form::Call;
@@ -91,7 +89,7 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
         case Separator::Blank: separator = {CommaBlank + 1, 1}; break;
         case Separator::CommaBlank: separator = {CommaBlank, 2}; break;
         case Separator::Argument:
-            separator = pieceOf(args, 0, Trim::None, separatorBuffer);
+            separator = PieceOf(args, 0, Trim::None, separatorBuffer);
             first = 1;
             break;
     }
@@ -112,11 +110,11 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
     // pointers into its storage, so it is filled only as far as it goes.
     if (result != nullptr && (block->form != Form::Function || result->pool != nullptr)) {
         const std::uint32_t status =
-            host::ensureResultRoom(result, sizeEstimate(args, separator.length));
+            ReserveResultRoom(result, SizeEstimate(args, separator.length), FixedResult::RecordRoom);
         if (status != StatusOk) return status;
     }
 
-    std::int64_t capacity = host::resultCapacity(target);
+    std::int64_t capacity = ResultRoom(target);
     if (capacity < 0) capacity = 0;
     std::uint8_t* out = target->data;
     // Room without storage behind it cannot be written (nor a kept text read).
@@ -141,7 +139,7 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
     bool cut = false;
     for (int i = next; i < count; ++i) {
         NumericText buffer;
-        const Piece piece = pieceOf(args, i, mode.trim, buffer);
+        const Piece piece = PieceOf(args, i, mode.trim, buffer);
         const bool separated = mode.separatorBeforeEmpty ? (callForm || i > first)
                                                          : (piece.length > 0 && written > 0);
         if (separated && separator.length > 0) {
@@ -174,32 +172,32 @@ std::uint32_t concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
         target->length = written;
     }
     if (total <= capacity) return StatusOk;
-    return host::warnLimited(block, mode.name, callForm ? MessageTargetCut : MessageResultCut,
-                             mode.name, total, capacity);
+    return WarnResultCut(block, callForm ? Message::TargetCut : Message::ResultCut, mode.name, total,
+                         capacity);
 }
 
 }  // namespace
 
 std::uint32_t CAT(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCat, args, result);
+    return Concatenate(ModeCat, args, result);
 }
 std::uint32_t CATB(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatb, args, result);
+    return Concatenate(ModeCatb, args, result);
 }
 std::uint32_t CATC(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatc, args, result);
+    return Concatenate(ModeCatc, args, result);
 }
 std::uint32_t CATM(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatm, args, result);
+    return Concatenate(ModeCatm, args, result);
 }
 std::uint32_t CATS(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCats, args, result);
+    return Concatenate(ModeCats, args, result);
 }
 std::uint32_t CATT(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatt, args, result);
+    return Concatenate(ModeCatt, args, result);
 }
 std::uint32_t CATX(ArgumentBlock* args, CharacterValue* result) noexcept {
-    return concatenate(ModeCatx, args, result);
+    return Concatenate(ModeCatx, args, result);
 }
 
 }  // namespace lix

@@ -1,12 +1,14 @@
 // COUNTC: the number of bytes of a string that belong to a character set.
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/argument_reader.h"
 #include "strings/common/character_set.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/trimmed_length.h"
+#include "strings/search/descriptors.h"
 #include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
-#include "strings/search/site_cache.h"
+#include "strings/search/cached_sets.h"
 
 namespace lix {
 
@@ -22,7 +24,8 @@ std::uint32_t Counted(double* result, std::int64_t count) noexcept {
 std::uint32_t COUNTC(ArgumentBlock* block, double* result) noexcept {
     if (EncodingObject* object = MultibyteEncodingForCall(block)) return CountCMultibyte(block, result, object);
     const Arguments args(block);
-    Text string = args.text(0);
+    const ArgumentRoles& roles = Function::COUNTC.fixedRoles;
+    Text string = args.text(roles.text);
     if (string.length <= 0) return Counted(result, 0);
 
     if (const CachedCountSet* cached = SiteCache<CachedCountSet>(block)) {
@@ -32,35 +35,46 @@ std::uint32_t COUNTC(ArgumentBlock* block, double* result) noexcept {
 
     const CharTables tables = HostCharTables();
     CachedCountSet current{};
-    SetModifiers modifiers;
-    if (args.count() > 2 && args.present(2)) {
-        ApplySetModifiers(args.text(2), SetDialect::CountC, "COUNTC", tables, current.set, modifiers);
-    }
-    Text list = args.text(1);
-    if (modifiers.trim) {
+    bool ignoreCase = false;
+    bool invert = false;
+    bool keep = false;
+    bool classAdded = false;
+    WalkModifiers(args.text(roles.modifiers), Function::COUNTC, [&](char letter) noexcept {
+        switch (letter) {
+            case 'I': ignoreCase = true; break;
+            case 'O': keep = true; break;
+            case 'T': current.trim = 1; break;
+            case 'V': invert = true; break;
+            default:
+                AddClassLetter(static_cast<std::uint8_t>(letter), tables, current.set);
+                classAdded = true;
+                break;
+        }
+    });
+    Text list = args.text(roles.list);
+    if (current.trim != 0) {
         string.length = TrimmedLength(string.data, string.length);
         list.length = TrimmedLength(list.data, list.length);
     }
 
-    if (!modifiers.classAdded && !modifiers.keep) {
-        if (list.length <= 0) return Counted(result, modifiers.invert ? string.length : 0);
-        if (list.length == 1 && (string.length < 100 || !modifiers.ignoreCase)) {
+    if (!classAdded && !keep) {
+        if (list.length <= 0) return Counted(result, invert ? string.length : 0);
+        if (list.length == 1 && (string.length < 100 || !ignoreCase)) {
             std::int64_t count;
-            if (modifiers.ignoreCase) {
+            if (ignoreCase) {
                 const std::uint8_t image = tables.upper[list.data[0]];
                 count = 0;
                 for (std::int32_t i = 0; i < string.length; ++i) count += tables.upper[string.data[i]] == image;
             } else {
                 count = CountByte(string.data, string.length, list.data[0]);
             }
-            return Counted(result, modifiers.invert ? string.length - count : count);
+            return Counted(result, invert ? string.length - count : count);
         }
     }
 
-    AddCharacterList(list, modifiers.ignoreCase, tables, current.set);
-    if (modifiers.invert) InvertSet(current.set);
-    current.trim = modifiers.trim;
-    if (modifiers.keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
+    AddCharacterList(list, ignoreCase, tables, current.set);
+    if (invert) InvertSet(current.set);
+    if (keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
         return StatusNoMemory;
     }
     return Counted(result, CountInSet(string.data, string.length, current.set.data()));

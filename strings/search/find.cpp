@@ -4,13 +4,15 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/argument_reader.h"
 #include "strings/common/character_set.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/search_region.h"
 #include "strings/common/trimmed_length.h"
+#include "strings/search/descriptors.h"
 #include "strings/search/multibyte_search.h"
 #include "strings/search/search.h"
-#include "strings/search/site_cache.h"
+#include "strings/search/cached_sets.h"
 #include "strings/search/substring.h"
 
 namespace lix {
@@ -27,12 +29,12 @@ std::uint32_t Missing(double* result) noexcept {
     return StatusMissingResult;
 }
 
-// The region the start position selects; `notFound` when it lies beyond the string.
-StartOutcome ChooseRegion(const Arguments& args, const OptionalArguments& optional, Text string,
+// The region the start position selects; `NotFound` when it lies beyond the string.
+StartOutcome ChooseRegion(const Arguments& args, const ArgumentRoles& roles, Text string,
                           SearchRegion& region) noexcept {
     region = WholeString(string);
-    if (optional.start < 0 || !args.present(optional.start)) return StartOutcome::Search;
-    return RegionFromStart(string, args.number(optional.start), region);
+    if (!args.present(roles.start)) return StartOutcome::Search;
+    return RegionFromStart(string, args.number(roles.start), region);
 }
 
 // FINDC with only a string and a character list.
@@ -57,30 +59,24 @@ std::uint32_t FindCTwoArguments(const Arguments& args, double* result) noexcept 
 std::uint32_t FIND(ArgumentBlock* block, double* result) noexcept {
     if (EncodingObject* object = MultibyteEncodingForCall(block)) return FindMultibyte(block, result, object);
     const Arguments args(block);
-    const Text string = args.text(0);
-    Text substring = args.text(1);
-    OptionalArguments optional;
-    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    ArgumentRoles roles;
+    if (const int extra = SortOptionalByKind(args, Function::FIND, roles); extra != NoArgument) {
+        return args.reject(extra);
+    }
+    const Text string = args.text(roles.text);
+    Text substring = args.text(roles.second);
     SearchRegion region;
-    const StartOutcome outcome = ChooseRegion(args, optional, string, region);
+    const StartOutcome outcome = ChooseRegion(args, roles, string, region);
     if (outcome == StartOutcome::Missing) return Missing(result);
 
     bool ignoreCase = false;
     bool trim = false;
-    if (optional.modifiers >= 0) {
-        const Text list = args.text(optional.modifiers);
-        const std::uint8_t* upper = host::uppercaseMap();
-        for (std::int32_t k = 0; k < list.length; ++k) {
-            const std::uint8_t c = upper[list.data[k]];
-            if (c == 'I') {
-                ignoreCase = true;
-            } else if (c == 'T') {
-                trim = true;
-            } else if (c != ' ') {
-                host::issueMessage(6, "FIND", c);
-            }
+    WalkModifiers(args.text(roles.modifiers), Function::FIND, [&](char letter) noexcept {
+        switch (letter) {
+            case 'I': ignoreCase = true; break;
+            case 'T': trim = true; break;
         }
-    }
+    });
     if (outcome == StartOutcome::NotFound) return Found(result, 0);
     if (trim) {
         region.trimTrailingBlanks();
@@ -110,11 +106,13 @@ std::uint32_t FINDC(ArgumentBlock* block, double* result) noexcept {
         return FindCTwoArguments(args, result);
     }
 
-    const Text string = args.text(0);
-    OptionalArguments optional;
-    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    ArgumentRoles roles;
+    if (const int extra = SortOptionalByKind(args, Function::FINDC, roles); extra != NoArgument) {
+        return args.reject(extra);
+    }
+    const Text string = args.text(roles.text);
     SearchRegion region;
-    const StartOutcome outcome = ChooseRegion(args, optional, string, region);
+    const StartOutcome outcome = ChooseRegion(args, roles, string, region);
     if (outcome == StartOutcome::Missing) return Missing(result);
 
     CachedFindSet current{};
@@ -122,24 +120,30 @@ std::uint32_t FINDC(ArgumentBlock* block, double* result) noexcept {
         current = *cached;
     } else {
         const CharTables tables = HostCharTables();
-        SetModifiers modifiers;
-        if (optional.modifiers >= 0) {
-            ApplySetModifiers(args.text(optional.modifiers), SetDialect::FindC, "FINDC", tables,
-                              current.set, modifiers);
-        }
-        Text list = args.text(1);
-        if (modifiers.trim) list.length = TrimmedLength(list.data, list.length);
-        AddCharacterList(list, modifiers.ignoreCase, tables, current.set);
-        if (modifiers.invert) InvertSet(current.set);
-        current.backward = modifiers.backward;
-        current.trim = modifiers.trim;
-        if (modifiers.keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
+        bool ignoreCase = false;
+        bool invert = false;
+        bool keep = false;
+        WalkModifiers(args.text(roles.modifiers), Function::FINDC, [&](char letter) noexcept {
+            switch (letter) {
+                case 'B': current.backward = 1; break;
+                case 'I': ignoreCase = true; break;
+                case 'K': case 'V': invert = true; break;
+                case 'O': keep = true; break;
+                case 'T': current.trim = 1; break;
+                default: AddClassLetter(static_cast<std::uint8_t>(letter), tables, current.set); break;
+            }
+        });
+        Text list = args.text(roles.list);
+        if (current.trim != 0) list.length = TrimmedLength(list.data, list.length);
+        AddCharacterList(list, ignoreCase, tables, current.set);
+        if (invert) InvertSet(current.set);
+        if (keep && siteStatePersists(block->siteKind) && !KeepSiteCache(block, current)) {
             return StatusNoMemory;
         }
     }
     if (outcome == StartOutcome::NotFound) return Found(result, 0);
-    if (current.trim) region.trimTrailingBlanks();
-    const std::int32_t offset = (region.backward || current.backward)
+    if (current.trim != 0) region.trimTrailingBlanks();
+    const std::int32_t offset = (region.backward || current.backward != 0)
                                     ? FindLastInSet(region.data, region.length, current.set.data())
                                     : FindFirstInSet(region.data, region.length, current.set.data());
     return Found(result, offset < 0 ? 0 : region.position(offset));

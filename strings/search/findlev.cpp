@@ -4,8 +4,11 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/argument_reader.h"
+#include "strings/common/messages.h"
 #include "strings/common/search_region.h"
 #include "strings/common/trimmed_length.h"
+#include "strings/search/descriptors.h"
 #include "strings/search/search.h"
 #include "strings/search/shift_and.h"
 
@@ -31,36 +34,33 @@ std::uint32_t FINDLEV(ArgumentBlock* block, double* result) noexcept {
         *result = host::missingValue();
         return StatusMissingResult;
     }
-    const Text string = args.text(0);
-    OptionalArguments optional;
-    if (!SortOptionalArguments(args, 3, optional)) return args.reject(4);
+    ArgumentRoles roles;
+    if (const int extra = SortOptionalByKind(args, Function::FINDLEV, roles); extra != NoArgument) {
+        return args.reject(extra);
+    }
+    const Text string = args.text(roles.text);
     SearchRegion region = WholeString(string);
     StartOutcome outcome = StartOutcome::Search;
-    if (optional.start >= 0 && args.present(optional.start)) {
-        outcome = RegionFromStart(string, args.number(optional.start), region);
+    if (args.present(roles.start)) {
+        outcome = RegionFromStart(string, args.number(roles.start), region);
         if (outcome == StartOutcome::Missing) {
             *result = host::missingValue();
             return StatusMissingResult;
         }
     }
 
-    const Text word = args.text(1);
+    const Text word = args.text(roles.second);
     WordPattern pattern{word.data, word.length > 0 ? word.length : 0};
     bool trim = false;
-    if (optional.modifiers >= 0) {
-        const Text list = args.text(optional.modifiers);
-        const std::uint8_t* upper = host::uppercaseMap();
-        for (std::int32_t k = 0; k < list.length; ++k) {
-            switch (const std::uint8_t c = upper[list.data[k]]) {
-                case 'I': pattern.ignoreCase = true; break;
-                case 'P': pattern.preceded = true; break;
-                case 'S': pattern.followed = true; break;
-                case 'W': pattern.preceded = pattern.followed = true; break;
-                case 'T': trim = true; break;
-                default: host::issueMessage(6, "FINDLEV", c); break;
-            }
+    WalkModifiers(args.text(roles.modifiers), Function::FINDLEV, [&](char letter) noexcept {
+        switch (letter) {
+            case 'I': pattern.ignoreCase = true; break;
+            case 'P': pattern.preceded = true; break;
+            case 'S': pattern.followed = true; break;
+            case 'W': pattern.preceded = pattern.followed = true; break;
+            case 'T': trim = true; break;
         }
-    }
+    });
     if (outcome == StartOutcome::NotFound) {
         *result = 0;
         return StatusOk;
@@ -72,8 +72,7 @@ std::uint32_t FINDLEV(ArgumentBlock* block, double* result) noexcept {
     // The region is always searched forward, also for a start of 0 or less.
     const std::int32_t positions = pattern.positions();
     if (positions >= 64) {
-        host::issueMessage(7, "FINDLEV", 2);
-        return args.reject(1);
+        return args.reject(roles.second, Message::SearchWordTooLong, Function::FINDLEV.name, roles.second + 1);
     }
     *result = 0;
     if (positions == 0) return StatusOk;  // an empty word alone never matches

@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/search_region.h"
+#include "strings/search/descriptors.h"
 
 namespace lix {
 
@@ -13,17 +14,6 @@ namespace {
 std::uint32_t Found(double* result, std::int64_t position) noexcept {
     *result = static_cast<double>(position);
     return StatusOk;
-}
-
-// The layout of FIND and FINDC: the text, the second text or list, then the
-// optional modifier list and start position sorted by kind.
-ArgumentLayout FindLayout(const OptionalArguments& optional, bool secondIsList) noexcept {
-    ArgumentLayout layout;
-    layout.text = 1;
-    (secondIsList ? layout.list : layout.second) = 2;
-    layout.modifiers = optional.modifiers + 1;
-    layout.start = optional.start + 1;
-    return layout;
 }
 
 // The characters [first, last] a start position selects, or why there are none.
@@ -66,11 +56,12 @@ std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject
     const Arguments args(block);
     // The third and fourth arguments by kind; a fourth of the same kind as
     // the third takes its role instead of being refused.
-    OptionalArguments optional;
-    for (int i = 2; i < 4 && i < args.count(); ++i) (args.isNumeric(i) ? optional.start : optional.modifiers) = i;
+    ArgumentRoles roles = Function::FIND.fixedRoles;
+    const int first = Function::FIND.firstOptional;
+    for (int i = first; i < first + 2 && i < args.count(); ++i) (args.isNumeric(i) ? roles.start : roles.modifiers) = i;
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, false), LayoutKind::Find, "FIND", in, flags);
+    MultibyteArgumentReader(block, object, roles, LayoutKind::Find, Function::FIND, in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
@@ -92,11 +83,13 @@ std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject
 std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
     if (object == nullptr) return StatusInvalidArgument;
     const Arguments args(block);
-    OptionalArguments optional;
-    if (!SortOptionalArguments(args, 2, optional)) return args.reject(3);
+    ArgumentRoles roles;
+    if (const int extra = SortOptionalByKind(args, Function::FINDC, roles); extra != NoArgument) {
+        return args.reject(extra);
+    }
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, FindLayout(optional, true), LayoutKind::Find, "FINDC", in, flags);
+    MultibyteArgumentReader(block, object, roles, LayoutKind::Find, Function::FINDC, in, flags);
     CharacterRegion region;
     if (ChooseRegion(in, region) != StartOutcome::Search) return Found(result, 0);
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
@@ -116,13 +109,11 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
 std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
     if (object == nullptr) return StatusInvalidArgument;
     const Arguments args(block);
-    ArgumentLayout layout;
-    layout.text = 1;
-    layout.list = 2;
-    if (args.count() == 3 && args.present(2)) layout.modifiers = 3;  // not with four or more
+    ArgumentRoles roles = Function::COUNTC.fixedRoles;
+    if (args.count() != 3) roles.modifiers = NoArgument;  // read only when it is the last argument
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTC", in, flags);
+    MultibyteArgumentReader(block, object, roles, LayoutKind::Count, Function::COUNTC, in, flags);
     const MultibyteSet set(object, flags, in.list);
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;

@@ -75,6 +75,7 @@ std::uint32_t SearchNameClass(ArgumentBlock* block, double* result,
         state.lengthAgain = length;
         state.text = text.data;
         const bool usable = length > 0;
+        // Asking for position 0 primes the state's cache before the scan.
         if (usable) host::multibyteCharKind(&state, 0);
         auto kindAt = [&](std::int32_t i) -> std::int64_t {
             if (!usable) return 0;

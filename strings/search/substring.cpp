@@ -96,8 +96,7 @@ ScanOutcome ScanPairs(const std::uint8_t* haystack, const std::uint8_t* from, co
         for (int h = 0; h < 2; ++h) {
             std::uint64_t hits = halves[h] & 0x8080808080808080ull;
             while (hits != 0) {
-                const int lane = std::endian::native == std::endian::little ? std::countr_zero(hits) / 8
-                                                                              : 7 - std::countl_zero(hits) / 8;
+                const int lane = std::countr_zero(hits) / 8;
                 const std::uint8_t* at = cand + 8 * h + lane;
                 if (check(at)) return {at, false};
                 if (spent) return {at, true};

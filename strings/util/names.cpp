@@ -3,6 +3,7 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/messages.h"
 #include "strings/common/name_rules.h"
 #include "strings/common/quoting.h"
 #include "strings/common/result_room.h"
@@ -12,9 +13,6 @@
 namespace lix {
 
 namespace {
-
-constexpr std::int64_t MessageEmptyName = 40;
-constexpr std::int64_t MessageResultTooShort = 41;
 
 // Room the host's option service gets for the default naming option.
 constexpr std::int64_t OptionRoom = 32;
@@ -33,7 +31,7 @@ constexpr Keyword Keywords[] = {
 // Walks the option text: a byte whose upper case is the keyword's next letter
 // takes that letter, a blank is skipped, any other byte ends the walk (a
 // match when the keyword is used up). The end of the text is a match.
-bool matchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyword,
+bool MatchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyword,
                     const std::uint8_t* upper) noexcept {
     const char* k = keyword;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -47,7 +45,7 @@ bool matchesKeyword(const std::uint8_t* option, std::int64_t n, const char* keyw
 }
 
 // Shared by NameIsValid and NameCheckCode; stores the check code in *code.
-std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
+std::uint32_t CheckName(ArgumentBlock* block, int* code) noexcept {
     const Arguments args(block);
     if (args.count() < 1) return StatusInvalidArgument;
     if (args.present(0) && args.isNumeric(0)) return args.reject(0);
@@ -73,6 +71,7 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
         const std::int64_t status =
             host::optionText(OptionDefaultNaming, hostOption, &length, args.context());
         if (status != 0) {
+            // The host reports its own option service's failure; a negative status ends the call.
             host::reportOptionStatus(status);
             if (status < 0) return StatusInvalidArgument;
         }
@@ -86,7 +85,7 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
         return fromArgument ? args.reject(1) : StatusInvalidArgument;
     }
     for (const Keyword& keyword : Keywords) {
-        if (matchesKeyword(option, optionLength, keyword.text, upper)) {
+        if (MatchesKeyword(option, optionLength, keyword.text, upper)) {
             *code = JudgeName(name.data, n, keyword.rule, host::charClassTable(), upper);
             return StatusOk;
         }
@@ -98,14 +97,14 @@ std::uint32_t checkName(ArgumentBlock* block, int* code) noexcept {
 
 std::uint32_t NameIsValid(ArgumentBlock* block, double* result) noexcept {
     int code = 0;
-    const std::uint32_t status = checkName(block, &code);
+    const std::uint32_t status = CheckName(block, &code);
     if (status == StatusOk) *result = code == NameCheck::Valid ? 1.0 : 0.0;
     return status;
 }
 
 std::uint32_t NameCheckCode(ArgumentBlock* block, double* result) noexcept {
     int code = 0;
-    const std::uint32_t status = checkName(block, &code);
+    const std::uint32_t status = CheckName(block, &code);
     if (status == StatusOk) *result = code;
     return status;
 }
@@ -117,11 +116,11 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const Text t = textOf(text);
     const std::int32_t n = TrimmedLength(t.data, t.length);
     if (n <= 0) {
-        host::issueMessage(MessageEmptyName);
+        host::issueMessage(Message::NameLiteralEmpty);
         return StatusInvalidArgument;
     }
     const auto tooShort = [&] {
-        host::issueMessage(MessageResultTooShort, static_cast<std::int32_t>(result->maxLength), n,
+        host::issueMessage(Message::NameLiteralTooLong, static_cast<std::int32_t>(result->maxLength), n,
                            t.data);
         return StatusInvalidArgument;
     };
@@ -130,7 +129,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const bool quote = (host::charClassTable()[t.data[0]] & CharClass::Digit) != 0 ||
                        HasByteIn(GeneralNameTable, t.data, n);
     if (!quote) {
-        const std::uint32_t status = ReserveResult(result, n);
+        const std::uint32_t status = ReserveResultRoom(result, n, FixedResult::AsGiven);
         if (status != StatusOk) return status;
         if (LacksStorage(result, n)) return StatusInvalidArgument;
         std::memcpy(result->data, t.data, static_cast<std::size_t>(n));
@@ -142,7 +141,7 @@ std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept
     const std::uint8_t mark = ChooseQuote(counts);
     const std::int64_t size = n + 3 + OccurrencesOf(mark, counts);
     if (size > result->maxLength) return tooShort();
-    const std::uint32_t status = ReserveResult(result, size);
+    const std::uint32_t status = ReserveResultRoom(result, size, FixedResult::AsGiven);
     if (status != StatusOk) return status;
     if (LacksStorage(result, size)) return StatusInvalidArgument;
     const std::int64_t quoted = WriteQuoted(result->data, t.data, n, mark);

@@ -3,6 +3,7 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/messages.h"
 #include "strings/common/positions.h"
 #include "strings/common/result_room.h"
 #include "strings/util/util.h"
@@ -11,37 +12,36 @@ namespace lix {
 
 namespace {
 
-constexpr std::int64_t MessageFieldCut = 8;
 constexpr double TwoTo63 = 9223372036854775808.0;
 
 // Argument i as a number; an absent value is missing.
-double numberOf(const Arguments& args, int i) noexcept {
+double NumberOf(const Arguments& args, int i) noexcept {
     return args.present(i) ? args.number(i) : host::missingValue();
 }
 
 // Text arguments must not be numeric, number arguments must be.
-bool isText(const Arguments& args, int i) noexcept { return !args.present(i) || !args.isNumeric(i); }
-bool isNumber(const Arguments& args, int i) noexcept { return !args.present(i) || args.isNumeric(i); }
+bool IsText(const Arguments& args, int i) noexcept { return !args.present(i) || !args.isNumeric(i); }
+bool IsNumber(const Arguments& args, int i) noexcept { return !args.present(i) || args.isNumeric(i); }
 
-std::uint32_t rejectEmpty(const Arguments& args, int i, CharacterValue* result) noexcept {
+std::uint32_t RejectEmpty(const Arguments& args, int i, CharacterValue* result) noexcept {
     result->length = 0;
     return args.reject(i);
 }
 
-std::uint32_t emptyResult(CharacterValue* result) noexcept {
+std::uint32_t EmptyResult(CharacterValue* result) noexcept {
     result->length = 0;
     return StatusOk;
 }
 
-std::uint32_t unwritable(CharacterValue* result) noexcept {
+std::uint32_t Unwritable(CharacterValue* result) noexcept {
     result->length = 0;
     return StatusInvalidArgument;
 }
 
-std::uint32_t oneByte(CharacterValue* result, std::uint8_t byte) noexcept {
-    const std::uint32_t status = ReserveResult(result, 1);
+std::uint32_t OneByte(CharacterValue* result, std::uint8_t byte) noexcept {
+    const std::uint32_t status = ReserveResultRoom(result, 1, FixedResult::AsGiven);
     if (status != StatusOk) return status;
-    if (LacksStorage(result, 1)) return unwritable(result);
+    if (LacksStorage(result, 1)) return Unwritable(result);
     result->data[0] = byte;
     result->length = 1;
     return StatusOk;
@@ -53,25 +53,25 @@ std::uint32_t CharAtPosition(ArgumentBlock* block, CharacterValue* result) noexc
     if (result->maxLength <= 0) return StatusOk;
     const Arguments args(block);
     if (args.count() < 2) return StatusInvalidArgument;
-    if (!isText(args, 0)) return rejectEmpty(args, 0, result);
-    if (!isNumber(args, 1)) return rejectEmpty(args, 1, result);
+    if (!IsText(args, 0)) return RejectEmpty(args, 0, result);
+    if (!IsNumber(args, 1)) return RejectEmpty(args, 1, result);
     const Text text = args.text(0);
-    const double p = numberOf(args, 1);
-    if (host::isMissing(p)) return rejectEmpty(args, 1, result);
-    if (p > text.length || p < 1.0) return oneByte(result, ' ');
-    return oneByte(result, text.data[static_cast<std::int32_t>(p) - 1]);
+    const double p = NumberOf(args, 1);
+    if (host::isMissing(p)) return RejectEmpty(args, 1, result);
+    if (p > text.length || p < 1.0) return OneByte(result, ' ');
+    return OneByte(result, text.data[static_cast<std::int32_t>(p) - 1]);
 }
 
 std::uint32_t FirstChar(CharacterValue* text, CharacterValue* result) noexcept {
     if (result->maxLength <= 0) return StatusOk;
-    return oneByte(result, text->length > 0 ? text->data[0] : ' ');
+    return OneByte(result, text->length > 0 ? text->data[0] : ' ');
 }
 
 std::uint32_t SubstringIndex(ArgumentBlock* block, double* result) noexcept {
     const Arguments args(block);
     if (args.count() < 2) return StatusInvalidArgument;
-    if (!isText(args, 0)) return args.reject(0);
-    if (!isText(args, 1)) return args.reject(1);
+    if (!IsText(args, 0)) return args.reject(0);
+    if (!IsText(args, 1)) return args.reject(1);
     const Text text = args.text(0);
     const Text pattern = args.text(1);
     *result = FindSubstring(text.data, text.length, pattern.data, pattern.length) + 1;
@@ -84,31 +84,31 @@ std::uint32_t SubstringIndex(ArgumentBlock* block, double* result) noexcept {
 std::uint32_t SUBPAD(ArgumentBlock* block, CharacterValue* result) noexcept {
     const Arguments args(block);
     if (args.count() < 2) return StatusInvalidArgument;
-    if (!isText(args, 0)) return rejectEmpty(args, 0, result);
-    if (!isNumber(args, 1)) return rejectEmpty(args, 1, result);
+    if (!IsText(args, 0)) return RejectEmpty(args, 0, result);
+    if (!IsNumber(args, 1)) return RejectEmpty(args, 1, result);
     const Text text = args.text(0);
     const std::int64_t len = text.length > 0 ? text.length : 0;
-    const double p = numberOf(args, 1);
-    if (host::isMissing(p)) return rejectEmpty(args, 1, result);
+    const double p = NumberOf(args, 1);
+    if (host::isMissing(p)) return RejectEmpty(args, 1, result);
 
     std::int64_t start = 0;
     std::int64_t n = 0;
     bool blanks = false;  // the field lies wholly outside the text
     if (args.count() < 3 || !args.present(2)) {
-        if (p > static_cast<double>(len)) return emptyResult(result);
-        if (p <= -TwoTo63) return rejectEmpty(args, 1, result);
+        if (p > static_cast<double>(len)) return EmptyResult(result);
+        if (p <= -TwoTo63) return RejectEmpty(args, 1, result);
         start = TruncateToInt64(p - 1.0);
         // A position far before the text gives a length past the 64-bit range.
         n = SubtractSaturated(len, start);
     } else {
-        if (!args.isNumeric(2)) return rejectEmpty(args, 2, result);
+        if (!args.isNumeric(2)) return RejectEmpty(args, 2, result);
         const double length = args.number(2);
         if (host::isMissing(length) || length > TwoTo63 || length < 0) {
-            return rejectEmpty(args, 2, result);
+            return RejectEmpty(args, 2, result);
         }
-        if (length < 1) return emptyResult(result);
+        if (length < 1) return EmptyResult(result);
         n = TruncateToInt64(length);  // 2^63 itself saturates
-        if (p <= -TwoTo63) return rejectEmpty(args, 1, result);
+        if (p <= -TwoTo63) return RejectEmpty(args, 1, result);
         const std::int32_t q = TruncateToInt32OrFarBefore(p);
         if (q > len) {
             blanks = true;
@@ -118,13 +118,13 @@ std::uint32_t SUBPAD(ArgumentBlock* block, CharacterValue* result) noexcept {
     }
 
     if (n > result->maxLength) {
-        host::issueMessage(MessageFieldCut, "SUBPAD", n, result->maxLength);
+        host::issueMessage(Message::FieldCut, "SUBPAD", n, result->maxLength);
         n = result->maxLength > 0 ? result->maxLength : 0;
     }
     if (start < -n) blanks = true;
-    const std::uint32_t status = ReserveResult(result, n);
+    const std::uint32_t status = ReserveResultRoom(result, n, FixedResult::AsGiven);
     if (status != StatusOk) return status;
-    if (LacksStorage(result, n)) return unwritable(result);
+    if (LacksStorage(result, n)) return Unwritable(result);
 
     std::uint8_t* field = result->data;
     if (blanks) {

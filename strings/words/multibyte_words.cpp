@@ -8,7 +8,10 @@
 #include "host/host.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/quoted_sections.h"
-#include "strings/words/word_scan.h"
+#include "strings/words/descriptors.h"
+#include "strings/words/word_count.h"
+#include "strings/words/word_find.h"
+#include "strings/words/word_options.h"
 
 namespace lix {
 
@@ -74,7 +77,7 @@ public:
         return n;
     }
 
-    const std::uint8_t* delimiters() const noexcept { return delimiters_.data(); }
+    const DelimiterTable& delimiters() const noexcept { return delimiters_; }
     const std::uint8_t* fold() const noexcept { return fold_.data(); }
 
     // Whether the word held more distinct characters than there are
@@ -124,7 +127,7 @@ private:
     std::array<CharacterCode, MaxIdentities> codes_{};
     int identities_ = 1;
     bool overflowed_ = false;
-    std::array<std::uint8_t, 256> delimiters_{};
+    DelimiterTable delimiters_{};
     std::array<std::uint8_t, 256> fold_{};
 };
 
@@ -156,15 +159,15 @@ bool SameCharacters(const void* context, std::int32_t textStart, std::int32_t wo
     return true;
 }
 
+}  // namespace
+
 std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept {
     const Arguments args(block);
-    ArgumentLayout layout;
-    layout.text = 1;
-    if (args.present(1)) layout.list = 2;
-    if (args.present(2)) layout.modifiers = 3;
+    ArgumentRoles roles = Function::COUNTW.fixedRoles;
+    if (!args.present(roles.list)) roles.list = NoArgument;  // the default delimiters then, with one argument
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Count, "COUNTW", in, flags);
+    MultibyteArgumentReader(block, object, roles, LayoutKind::Count, Function::COUNTW, in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
@@ -176,13 +179,16 @@ std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, doub
     if (tokens == nullptr) return StatusNoMemory;
     const std::int32_t n = tokenizer.tokenize(in.text, tokens, false);
 
-    WordRules rules;
-    rules.delimiters = tokenizer.delimiters();
-    rules.multiple = flags[ModifierSlot::M] != 0;
-    rules.quoted = flags[ModifierSlot::Q] != 0;
-    *result = static_cast<double>(CountWords(tokens, n, rules, flags[ModifierSlot::Backward] != 0));
+    CountWOptions options{};
+    options.backward = flags[ModifierSlot::Backward];
+    options.multiple = flags[ModifierSlot::M];
+    options.quoted = flags[ModifierSlot::Q];
+    options.table = tokenizer.delimiters();
+    *result = static_cast<double>(CountWords(tokens, n, options));
     return StatusOk;
 }
+
+namespace {
 
 // FINDW's accepted kinds of arguments ('2' character, '1' numeric) and the
 // roles they give the optional ones: C character list, M modifier list, S start.
@@ -195,9 +201,10 @@ constexpr FindWSignature FindWSignatures[] = {
     {"22212", "CSM"}, {"221", "S"}, {"2212", "SC"}, {"22122", "SCM"},
 };
 
-// The layout of a FINDW call, or false with the argument to mark (-1: none).
-bool FindWLayout(const Arguments& args, ArgumentLayout& layout, int& mark) noexcept {
-    mark = -1;
+// The roles of a FINDW call's arguments, or false with the argument to mark
+// (NoArgument: none).
+bool FindWRoles(const Arguments& args, ArgumentRoles& roles, int& mark) noexcept {
+    mark = NoArgument;
     const int n = args.count();
     char kinds[6] = {};
     const int known = n < 6 ? (n > 0 ? n : 0) : 6;  // no accepted signature is longer than five
@@ -205,46 +212,47 @@ bool FindWLayout(const Arguments& args, ArgumentLayout& layout, int& mark) noexc
     const std::string_view signature(kinds, static_cast<std::size_t>(known));
     for (const FindWSignature& s : FindWSignatures) {
         if (signature != s.kinds) continue;
-        layout.text = 1;
-        layout.second = 2;
+        roles = Function::FINDW.fixedRoles;
         for (std::size_t k = 0; k < s.roles.size(); ++k) {
-            const int number = static_cast<int>(k) + 3;
-            (s.roles[k] == 'C' ? layout.list : s.roles[k] == 'M' ? layout.modifiers : layout.start) = number;
+            const int index = Function::FINDW.firstOptional + static_cast<int>(k);
+            (s.roles[k] == 'C' ? roles.list : s.roles[k] == 'M' ? roles.modifiers : roles.start) = index;
         }
         return true;
     }
     // As on the single-byte path, the argument that is one too many is
     // marked: a second numeric, or a third character argument.
     int numeric = 0, character = 0;
-    for (int i = 2; i < n; ++i) {
+    for (int i = Function::FINDW.firstOptional; i < n; ++i) {
         if (args.isNumeric(i) ? ++numeric > 1 : ++character > 2) {
             mark = i;
             break;
         }
     }
-    if (mark < 0 && n >= 2 && args.isNumeric(1)) mark = 1;
-    if (mark < 0 && n >= 1 && args.isNumeric(0)) mark = 0;
+    if (mark == NoArgument && n >= 2 && args.isNumeric(1)) mark = 1;
+    if (mark == NoArgument && n >= 1 && args.isNumeric(0)) mark = 0;
     return false;
 }
 
+}  // namespace
+
 std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept {
     const Arguments args(block);
-    ArgumentLayout layout;
-    int mark = -1;
-    if (!FindWLayout(args, layout, mark)) {
-        if (mark >= 0) args.mark(mark);
+    ArgumentRoles roles;
+    int mark = NoArgument;
+    if (!FindWRoles(args, roles, mark)) {
+        if (mark != NoArgument) return args.reject(mark);
         return StatusInvalidArgument;
     }
     MultibyteArguments in;
     ModifierFlags flags;
-    MultibyteArgumentReader(block, object, layout, LayoutKind::Find, "FINDW", in, flags);
+    MultibyteArgumentReader(block, object, roles, LayoutKind::Find, Function::FINDW, in, flags);
     if (in.text.untrimmedCharacters <= 0) {
         *result = 0;
         return StatusOk;
     }
-    WholeWordSearch search;
-    if (in.hasStart) search.start = StartFrom(in.start, static_cast<std::int32_t>(in.text.untrimmedCharacters));
-    if (search.start.beyond) {
+    StartPosition start;
+    if (in.hasStart) start = StartFrom(in.start, static_cast<std::int32_t>(in.text.untrimmedCharacters));
+    if (start.beyond) {
         *result = 0;
         return StatusOk;
     }
@@ -256,7 +264,8 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
     std::uint8_t* wordTokens = TokenRoom(scratch, in.second.characters);
     std::uint8_t* textTokens = TokenRoom(scratch, in.text.characters);
     if (wordTokens == nullptr || textTokens == nullptr) return StatusNoMemory;
-    search.word = {wordTokens, tokenizer.tokenize(in.second, wordTokens, true)};
+    const Text word{wordTokens, tokenizer.tokenize(in.second, wordTokens, true)};
+    MatchConfirmation confirm;
     CharacterKeys keys;
     CharacterCode* textKeys = nullptr;
     if (tokenizer.overflowed()) {
@@ -268,28 +277,20 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
         if (wordKeys == nullptr || textKeys == nullptr) return StatusNoMemory;
         tokenizer.tokenize(in.second, wordTokens, true, wordKeys);
         keys = {textKeys, wordKeys};
-        search.confirm = {&SameCharacters, &keys};
+        confirm = {&SameCharacters, &keys};
     }
-    search.text = {textTokens, tokenizer.tokenize(in.text, textTokens, false, textKeys)};
-    search.delimiters = tokenizer.delimiters();
-    search.foldMap = tokenizer.fold();
-    search.multiple = flags[ModifierSlot::M] != 0;
-    search.quoted = flags[ModifierSlot::Q] != 0;
-    search.numbered = flags[ModifierSlot::E] != 0;
-    search.stripWord = flags[ModifierSlot::R] != 0;
-    search.backward = flags[ModifierSlot::Backward] != 0;
-    *result = static_cast<double>(FindWholeWord(search));
+    const Text text{textTokens, tokenizer.tokenize(in.text, textTokens, false, textKeys)};
+    // I is in the tokens already; the fold map makes a delimiter token equal
+    // to the non-delimiter token of the same character.
+    FindWOptions options{};
+    options.backward = flags[ModifierSlot::Backward];
+    options.numbered = flags[ModifierSlot::E];
+    options.quoted = flags[ModifierSlot::Q];
+    options.stripWord = flags[ModifierSlot::R];
+    options.multiple = flags[ModifierSlot::M];
+    options.table = tokenizer.delimiters();
+    *result = static_cast<double>(FindWholeWord(text, word, start, options, tokenizer.fold(), confirm));
     return StatusOk;
-}
-
-}  // namespace
-
-bool MultibyteWordScan(WordFunction function, ArgumentBlock* block, EncodingObject* encoding,
-                       double* result, std::uint32_t& status) noexcept {
-    if (encoding == nullptr) return false;
-    status = function == WordFunction::COUNTW ? CountWMultibyte(block, encoding, result)
-                                              : FindWMultibyte(block, encoding, result);
-    return true;
 }
 
 }  // namespace lix

@@ -4,13 +4,11 @@
 #include <cstdint>
 
 #include "host/records.h"
-#include "strings/words/delimiters.h"
 
 namespace lix {
 
-// Takes the call of `function` when its text holds multibyte characters of
-// the session encoding: true with the entry's status in `status` when it
-// made the result, false when the single-byte scan is to run.
+// COUNTW and FINDW over the characters of a multibyte session encoding,
+// when the text holds multibyte characters.
 //
 // The multibyte scans give the single-byte answers counted in characters:
 // each character of the text and the word becomes one token byte that keeps
@@ -19,7 +17,7 @@ namespace lix {
 // tokens. A word of more distinct characters than there are token values
 // shares its last token among the rest, and every match the scans find is
 // then confirmed character by character.
-bool MultibyteWordScan(WordFunction function, ArgumentBlock* block, EncodingObject* encoding,
-                       double* result, std::uint32_t& status) noexcept;
+std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept;
+std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, double* result) noexcept;
 
 }  // namespace lix

@@ -6,10 +6,12 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/messages.h"
 #include "strings/common/quoted_sections.h"
 #include "strings/common/result_room.h"
 #include "strings/words/delimiters.h"
-#include "strings/words/word_scan.h"
+#include "strings/words/word_count.h"
+#include "strings/words/word_options.h"
 #include "strings/words/words.h"
 
 namespace lix {
@@ -55,7 +57,7 @@ std::int32_t FirstQuote(Text list) noexcept {
 // encloses the list in the message.
 void ReportQuoteInList(Text list, std::uint8_t quote) noexcept {
     const std::uint8_t other = quote == QuotationMark ? Apostrophe : QuotationMark;
-    host::issueMessage(80, other, list.length, list.data, other);
+    host::issueMessage(Message::QuoteInDelimiterList, other, list.length, list.data, other);
 }
 
 enum class ListOutcome { Ready, QuoteInList, NoMemory };
@@ -182,10 +184,11 @@ std::uint32_t QuotedWordCount(ArgumentBlock* block, double* result) noexcept {
         blanks = BlankClassTable();
         delimiters = blanks.data();
     }
-    WordRules rules;
-    rules.delimiters = delimiters;
-    rules.quoted = true;
-    *result = static_cast<double>(CountWords(text.data, text.length, rules, false));
+    // COUNTW's count with Q, forward, over this table as it stands.
+    CountWOptions options{};
+    options.quoted = 1;
+    std::memcpy(options.table.data(), delimiters, options.table.size());
+    *result = static_cast<double>(CountWords(text.data, text.length, options));
     return StatusOk;
 }
 
@@ -237,10 +240,11 @@ std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexc
         StorePositionAndLength(args, static_cast<double>(word.offset) + 1, static_cast<double>(word.length));
         return StatusOk;
     }
-    if (const std::uint32_t status = host::ensureResultRoom(result, word.length); status != StatusOk) {
+    if (const std::uint32_t status = ReserveResultRoom(result, word.length, FixedResult::RecordRoom);
+        status != StatusOk) {
         return status;
     }
-    const std::int64_t room = host::resultCapacity(result);
+    const std::int64_t room = ResultRoom(result);
     const std::int64_t copied = word.length < room ? word.length : room;
     if (LacksStorage(result, copied)) {
         result->length = 0;

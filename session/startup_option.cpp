@@ -1,27 +1,14 @@
-#include "module/session_context.h"
-
-#include <bit>
-#include <cstring>
+#include "session/startup_option.h"
 
 #include "host/host.h"
-#include "rng/random_stream.h"
-#include "strings/common/trimmed_length.h"
+#include "host/records.h"
 
 namespace lix {
-namespace {
 
+namespace {
+// The text of option 4163 is read into a buffer of this room.
 constexpr std::int64_t OptionTextRoom = 1024;
 constexpr std::uint8_t Blank = CharClass::Blank;
-
-void clearSlot(CallContext* context) noexcept {
-    host::storeSessionSlot(context, SessionContextSlot, nullptr);
-}
-
-std::uint8_t* tableFromPool(CallContext* context) noexcept {
-    return static_cast<std::uint8_t*>(
-        host::poolAllocate(context->pool, 256, PoolFlags::SessionTable));
-}
-
 }  // namespace
 
 std::int32_t FindStartupOptionValue(const char* name) noexcept {
@@ -31,6 +18,7 @@ std::int32_t FindStartupOptionValue(const char* name) noexcept {
     // One byte more than the room given, so the terminating zero always fits.
     char text[OptionTextRoom + 1];
     std::int64_t length = OptionTextRoom;
+    // Option 4163 is the host's start-up option text; its context is the host's own.
     const std::int64_t status = host::optionText(
         OptionStartupText, text, &length, static_cast<CallContext*>(root->ownerContext));
     if (status != 0 || length <= 0) return 0;
@@ -84,64 +72,13 @@ std::int32_t FindStartupOptionValue(const char* name) noexcept {
     }
 
     if (result != 0) {
+        // The host is told that a start-up option it holds was found and
+        // used: the inner report, bracketed by the outer call's two phases.
         host::optionFoundOuter(-1);
         host::optionFoundInner();
         host::optionFoundOuter(0);
     }
     return result;
-}
-
-std::uint32_t CreateSessionContext(CallContext* context) noexcept {
-    auto* session = static_cast<SessionContext*>(
-        host::poolAllocate(context->pool, sizeof(SessionContext), PoolFlags::SessionContext));
-    if (session == nullptr) return StatusNoSessionContext;
-    host::storeSessionSlot(context, SessionContextSlot, session);
-
-    const std::int64_t seed = FindStartupOptionValue("-rngseed");
-    session->randomStream = rng::CreateRandomStream(context, static_cast<std::uint64_t>(seed), 0);
-    if (session->randomStream == nullptr) {
-        clearSlot(context);
-        return StatusNoSessionContext;
-    }
-
-    session->zero = 0;
-    session->minusPi = std::bit_cast<double>(MinusPiBits);
-
-    const std::int64_t status =
-        host::namedNumericOption("YEARCUTOFF", 10, session->yearCutoff, context);
-    if (status != 0) {
-        clearSlot(context);
-        return static_cast<std::uint32_t>(status);
-    }
-
-    host::fillShortText(session->shortText);
-    session->shortTextLength = static_cast<std::int16_t>(
-        TrimmedLength(reinterpret_cast<const std::uint8_t*>(session->shortText), 8));
-
-    std::uint8_t* delimiters = tableFromPool(context);
-    if (delimiters == nullptr) {
-        clearSlot(context);
-        return StatusNoSessionContext;
-    }
-    for (const char* d = DefaultDelimiters; *d != '\0'; ++d)
-        delimiters[static_cast<std::uint8_t>(*d)] = 1;
-    session->delimiterTable = delimiters;
-
-    session->secondTable = tableFromPool(context);
-    if (session->secondTable == nullptr) {
-        clearSlot(context);
-        return StatusNoSessionContext;
-    }
-    return StatusOk;
-}
-
-SessionContext* sessionContext(CallContext* context) noexcept {
-    auto* session = static_cast<SessionContext*>(host::sessionSlot(context, SessionContextSlot));
-    if (session != nullptr) return session;
-    CreateSessionContext(context);
-    session = static_cast<SessionContext*>(host::sessionSlot(context, SessionContextSlot));
-    if (session == nullptr) host::fatalError(FatalNoSessionContext);
-    return session;
 }
 
 }  // namespace lix
