@@ -32,8 +32,8 @@
 
 #include "bench/direct_call.h"
 #include "host/records.h"
-#include "host/session_context.h"
-#include "hostsim/host.h"
+#include "session/session_record.h"
+#include "hostsim/substitute_host.h"
 #include "module/entries.h"
 #include "strings/compare/compged_table.h"
 #include "strings/compare/cost_table.h"
@@ -284,8 +284,8 @@ void BM_TableKernel(benchmark::State& state) {
         p.offered = ged::BlankClass | ged::PunctuationClass;
         p.w = p.lb;
         p.cutoff = ged::NoCutoff;
-        p.laStar = p.la;
-        p.lbStar = p.lb;
+        p.laBeforeSuffix = p.la;
+        p.lbBeforeSuffix = p.lb;
         problems.push_back(p);
     }
     std::vector<ged::TableLayout> layouts;

@@ -13,7 +13,7 @@
 
 #include "bench/direct_call.h"
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "module/entries.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "host/host.h"
 #include "fuzz/entries_input.h"
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "module/image_records.h"
 
 extern "C" const lix::ImageInformation* mcn_main(void** hostVector, std::uint64_t) noexcept;

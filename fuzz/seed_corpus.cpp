@@ -14,7 +14,7 @@
 #include "fuzz/entries_input.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/seed_writer.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 #include <bit>
 #include <cctype>

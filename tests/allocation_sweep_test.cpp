@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 
 namespace {

@@ -444,8 +444,8 @@ TableCase randomTableCase(std::mt19937_64& rng, const std::uint8_t* classes) {
     p.w = banded ? std::min<std::int64_t>(p.lb, static_cast<std::int64_t>(rng() % 45)) : p.lb;
     if (p.lb - p.la > p.w) p.w = p.lb - p.la;  // the table follows the length test
     const std::int64_t shortened = static_cast<std::int64_t>(rng() % 3);
-    p.laStar = p.la + shortened;
-    p.lbStar = p.lb + shortened;
+    p.laBeforeSuffix = p.la + shortened;
+    p.lbBeforeSuffix = p.lb + shortened;
     p.s = static_cast<std::int64_t>(rng() % 4) * p.c.match;
     return t;
 }
@@ -543,8 +543,8 @@ TEST(CompgedKernels, WideKernelsLeaveUpperHalvesClear) {
             p.offered = ged::BlankClass;
             p.w = p.lb;
             p.cutoff = ged::NoCutoff;
-            p.laStar = p.la;
-            p.lbStar = p.lb;
+            p.laBeforeSuffix = p.la;
+            p.lbBeforeSuffix = p.lb;
             const ged::TableLayout layout = ged::LayoutFor(p, k);
             ASSERT_EQ(layout.kernel, k);
             std::vector<std::uint8_t> storage(layout.bytes() + 64);

@@ -10,7 +10,7 @@
 
 #include "host/records.h"
 #include "session/session_record.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "strings/compare/cost_table.h"
 #include "test_support.h"
 

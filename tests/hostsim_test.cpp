@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "module/entries.h"
 #include "hostsim/number_format.h"
 #include "hostsim/tables.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "hostsim/utf8.h"
 
 namespace {

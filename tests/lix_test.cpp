@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 
 namespace {

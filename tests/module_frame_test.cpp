@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "host/host.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "module/entries.h"
 #include "module/image_records.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "module/entries.h"
 #include "strings/common/multibyte.h"
 

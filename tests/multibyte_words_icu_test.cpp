@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "hostsim/utf8.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "rng/method_selection.h"
 #include "rng/methods/methods.h"

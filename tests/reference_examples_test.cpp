@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>

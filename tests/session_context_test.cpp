@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "session/session_context.h"
 #include "session/startup_option.h"

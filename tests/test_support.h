@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 namespace lixtest {
 

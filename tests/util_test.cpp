@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "module/entries.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/records.h"
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "session/session_record.h"
 #include "hostsim/tables.h"

@@ -48,6 +48,18 @@ inline constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*,
     QuoteInDelimiterList{80};
 }  // namespace Message
 
+// The formatted diagnostics the string functions write beside the catalog
+// messages; the inserts are named beside each format.
+namespace Diagnostic {
+// (the modifier byte after UppercaseMap mapping, the function's name)
+inline constexpr char InvalidEditModifier[] =
+    "%2zThe modifier\"%c\" in the %s function is not valid. "
+    "The following modifiers can be used: I, L, N, and :.";
+static_assert(sizeof(InvalidEditModifier) - 1 == 105);
+// (the argument's kind byte): follows ArgumentNotCharacter from COMPCOST
+inline constexpr char ArgumentType[] = "%3zArgument type=%i";
+}  // namespace Diagnostic
+
 // A warning about a cut result (TargetCut or ResultCut), within the
 // per-site limit: at the site kinds whose siteState persists the warnings are
 // counted there, the fifth is followed by LastWarningAtSite and later ones

@@ -3,8 +3,8 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
-#include "host/session_context.h"
-#include "module/session_context.h"
+#include "strings/common/messages.h"
+#include "session/session_context.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
 #include "strings/compare/cost_table.h"
@@ -14,9 +14,6 @@ namespace lix {
 namespace {
 
 constexpr const char* Name = "COMPCOST";
-
-// The diagnostic that follows message 1; its insert is the argument's kind byte.
-constexpr char ArgumentTypeFormat[] = "%3zArgument type=%i";
 
 // A family whose first letter starts several keywords gives no match for
 // that letter alone.
@@ -84,7 +81,7 @@ std::uint32_t ReadPair(const Arguments& args, int k, std::int64_t* table) noexce
     if (args.isNumeric(k)) {
         const double value = args.present(k) ? args.number(k) : host::missingValue();
         host::issueMessage(1, Name, number, value);
-        host::formattedDiagnostic(ArgumentTypeFormat, static_cast<int>(args.entry(k).kind));
+        host::formattedDiagnostic(Diagnostic::ArgumentType, static_cast<int>(args.entry(k).kind));
         return args.reject(k);
     }
     const Text text = args.text(k);
@@ -139,7 +136,7 @@ std::uint32_t ReadPair(const Arguments& args, int k, std::int64_t* table) noexce
 
 std::uint32_t COMPCOST(ArgumentBlock* block, CharacterValue* /*result*/) noexcept {
     const Arguments args(block);
-    SessionContext* session = sessionContext(args.context());
+    SessionContext* session = SessionContextFor(args.context());
     if (session->costTable == nullptr) {
         auto* fresh = static_cast<std::int64_t*>(
             host::poolAllocate(args.context()->pool, sizeof(CostTable), PoolFlags::CostTable));

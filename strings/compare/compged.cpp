@@ -15,12 +15,12 @@
 
 #include "host/arguments.h"
 #include "host/host.h"
-#include "host/session_context.h"
-#include "module/session_context.h"
+#include "session/session_context.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
 #include "strings/compare/compged_table.h"
 #include "strings/compare/cost_table.h"
+#include "strings/compare/descriptors.h"
 #include "strings/compare/edit_arguments.h"
 #include "strings/compare/levenshtein.h"
 
@@ -89,13 +89,13 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     EditString strings[2];
     ReadEditStrings(args, strings);
     EditOptions options;
-    if (const std::uint32_t status = ScanEditArguments(args, strings, NoCutoff, "COMPGED", options);
+    if (const std::uint32_t status = ScanEditArguments(args, strings, NoCutoff, Function::COMPGED, options);
         status != StatusOk) {
         return status;
     }
     const std::int64_t cutoff = options.cutoff;
 
-    const SessionContext* session = sessionContext(args.context());
+    const SessionContext* session = SessionContextFor(args.context());
     const std::int64_t* table =
         session->costTable != nullptr ? session->costTable : DefaultCostTable.word;
     if (table[cost::minLengthCost] == cost::NotSet) return StatusMissingResult;
@@ -188,8 +188,8 @@ std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
         b.length = Filter(b, intoB, drop, fold, classes);
         b.data = intoB;
     }
-    p.laStar = a.length;
-    p.lbStar = b.length;
+    p.laBeforeSuffix = a.length;
+    p.lbBeforeSuffix = b.length;
 
     // Suffix: all but the first of the common trailing bytes are matches.
     if (c.insert <= c.append && c.del <= c.truncate && a.length > 0) {

@@ -55,8 +55,8 @@ struct Problem {
     std::uint8_t offered;  // class bits of BLANK and PUNCTUATION when offered
     std::int64_t w;        // band half-width
     std::int64_t cutoff;
-    std::int64_t laStar;  // lengths before the suffix step: the APPEND and TRUNCATE conditions
-    std::int64_t lbStar;
+    std::int64_t laBeforeSuffix;  // lengths before the suffix step: the APPEND and TRUNCATE conditions
+    std::int64_t lbBeforeSuffix;
     std::int64_t s;  // carried cost of the skipped matches
 };
 
@@ -218,7 +218,7 @@ template <class Cell, bool Append = false>
 inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t hi, std::int64_t off,
                           const Cell* P, const Cell* Q, Cell* C, Cell left, Cell rowMin,
                           const RowConstants<Cell>& r, const CellCosts<Cell>& c, const ClassCosts<Cell>& right,
-                          const Columns& col, std::int64_t lbStar) noexcept {
+                          const Columns& col, std::int64_t lbBeforeSuffix) noexcept {
     std::int64_t j = from;
     if (j == 1 && j <= hi) {
         // The first column: FREPLACE, and nothing two columns back.
@@ -234,7 +234,7 @@ inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t
         }
         if (equal && r.single) v = std::min<Cell>(v, Q[x - 1] + c.single);
         Cell step = right(bits);
-        if (Append && 1 > lbStar) step = std::min(step, c.append);
+        if (Append && 1 > lbBeforeSuffix) step = std::min(step, c.append);
         left = std::min<Cell>(v, left + step);
         C[x] = left;
         rowMin = std::min(rowMin, left);
@@ -259,7 +259,7 @@ inline Cell CellsOneByOne(const std::uint8_t* a, std::int64_t from, std::int64_t
         if (r.second && aj == r.bPrev && aPrev == r.bi) v = std::min<Cell>(v, Q[x - 2] + c.swap);
         aPrev = aj;
         Cell step = right(bits);
-        if (Append && j > lbStar) step = std::min(step, c.append);
+        if (Append && j > lbBeforeSuffix) step = std::min(step, c.append);
         left = std::min<Cell>(v, left + step);
         C[x] = left;
         rowMin = std::min(rowMin, left);
@@ -280,7 +280,7 @@ struct RowWork {
     const CellCosts<Cell>* c;
     const ClassCosts<Cell>* right;
     Columns col;
-    std::int64_t lbStar;
+    std::int64_t lbBeforeSuffix;
 };
 
 // The portable row kernel. Returns the least cell, the one left of the band
@@ -290,10 +290,10 @@ struct PortableRow {
     Cell operator()(const RowWork<Cell>& w) const noexcept {
         if (w.r->appendRow) {
             return CellsOneByOne<Cell, true>(w.a, w.lo, w.hi, w.off, w.P, w.Q, w.C, w.left, w.left, *w.r, *w.c,
-                                             *w.right, w.col, w.lbStar);
+                                             *w.right, w.col, w.lbBeforeSuffix);
         }
         return CellsOneByOne<Cell, false>(w.a, w.lo, w.hi, w.off, w.P, w.Q, w.C, w.left, w.left, *w.r, *w.c,
-                                          *w.right, w.col, w.lbStar);
+                                          *w.right, w.col, w.lbBeforeSuffix);
     }
 };
 
@@ -369,18 +369,18 @@ inline std::int64_t Table(const Problem& p, const TableLayout& layout, void* sto
         r.rowClass = p.classes[r.bi] & p.offered;
         r.second = i > 1;
         r.single = r.second && r.bi == r.bPrev;
-        r.appendRow = i == p.lbStar;
+        r.appendRow = i == p.lbBeforeSuffix;
         r.down = down(r.rowClass);
         r.replace = i == 1 ? c.freplace : c.replace;
 
         const Cell left = lo == 1 ? static_cast<Cell>(P[0 - off] + downFirst(r.rowClass)) : Outside;
         C[lo - 1 - off] = left;
-        const RowWork<Cell> work{a, lo, hi, off, P, Q, C, left, &r, &c, &right, col, p.lbStar};
+        const RowWork<Cell> work{a, lo, hi, off, P, Q, C, left, &r, &c, &right, col, p.lbBeforeSuffix};
         std::int64_t rowMin = r.appendRow ? PortableRow{}(work) : rowKernel(work);
         // TRUNCATE: column La* of a row beyond La*. That column is the last
         // of a (a was not shortened), so no later cell of this row reads it.
-        if (i > p.laStar && p.laStar >= lo && p.laStar <= hi) {
-            const std::int64_t x = p.laStar - off;
+        if (i > p.laBeforeSuffix && p.laBeforeSuffix >= lo && p.laBeforeSuffix <= hi) {
+            const std::int64_t x = p.laBeforeSuffix - off;
             const Cell v = std::min<Cell>(C[x], P[x] + c.truncate);
             C[x] = v;
             rowMin = std::min<std::int64_t>(rowMin, v);

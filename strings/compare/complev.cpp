@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
+#include "strings/compare/descriptors.h"
 #include "strings/compare/edit_arguments.h"
 #include "strings/compare/levenshtein.h"
 
@@ -16,7 +17,7 @@ std::uint32_t COMPLEV(ArgumentBlock* block, double* result) noexcept {
     ReadEditStrings(args, strings);
     EditOptions options;
     if (const std::uint32_t status =
-            ScanEditArguments(args, strings, levenshtein::Unbounded, "COMPLEV", options);
+            ScanEditArguments(args, strings, levenshtein::Unbounded, Function::COMPLEV, options);
         status != StatusOk) {
         return status;
     }

@@ -40,15 +40,11 @@ void SkipLeadingBlanks(EditString& s) noexcept {
 }  // namespace
 
 void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
-                        const char* functionName) noexcept {
-    if (list.length <= 0) return;
+                        const FunctionDescriptor& function) noexcept {
     const std::uint8_t* upper = host::uppercaseMap();
     bool truncateToShorter = false;
-    for (std::int32_t k = 0; k < list.length; ++k) {
-        const std::uint8_t c = upper[list.data[k]];
-        switch (c) {
-            case ' ':
-                break;
+    WalkModifiers(list, function, [&](char letter) noexcept {
+        switch (letter) {
             case ':':
                 truncateToShorter = true;
                 break;
@@ -64,12 +60,8 @@ void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
                 DecodeInPlace(strings[0], upper);
                 DecodeInPlace(strings[1], upper);
                 break;
-            default:
-                host::formattedDiagnostic(InvalidEditModifierFormat, static_cast<int>(c),
-                                          functionName);
-                break;
         }
-    }
+    });
     if (truncateToShorter) {
         // The longer string keeps as many leading bytes as the shorter has, at least one.
         std::int32_t& l1 = strings[0].length;
@@ -83,13 +75,13 @@ void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
 }
 
 std::uint32_t ScanEditArguments(const Arguments& args, EditString (&strings)[2],
-                                std::int64_t ceiling, const char* functionName,
+                                std::int64_t ceiling, const FunctionDescriptor& function,
                                 EditOptions& options) noexcept {
     options.cutoff = ceiling;
     for (int i = 2; i < args.count(); ++i) {
         if (!args.present(i)) continue;  // an optional argument left out
         if (args.isCharacter(i)) {
-            ApplyEditModifiers(args.text(i), strings, options.ignoreCase, functionName);
+            ApplyEditModifiers(args.text(i), strings, options.ignoreCase, function);
             continue;
         }
         // A second cutoff is accepted only after one that set no limit.

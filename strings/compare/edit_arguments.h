@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/arguments.h"
+#include "strings/common/argument_reader.h"
 
 namespace lix {
 
@@ -34,13 +35,6 @@ struct EditOptions {
     bool ignoreCase = false;
 };
 
-// The diagnostic for a modifier byte the edit-distance functions do not know;
-// its inserts are the mapped byte and the function's name.
-inline constexpr char InvalidEditModifierFormat[] =
-    "%2zThe modifier\"%c\" in the %s function is not valid. "
-    "The following modifiers can be used: I, L, N, and :.";
-static_assert(sizeof(InvalidEditModifierFormat) - 1 == 105);
-
 // Decodes a name literal ('...'N or "..."N, the quote doubled inside) of at
 // most 32 decoded bytes into buffer. Returns the decoded length, or -1 when
 // the text (without trailing blanks) is no such literal; the buffer may then
@@ -50,14 +44,14 @@ std::int32_t DecodeNameLiteral(const std::uint8_t* text, std::int32_t length,
 
 // Applies one modifier list to the strings at once, each letter as it is read.
 void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
-                        const char* functionName) noexcept;
+                        const FunctionDescriptor& function) noexcept;
 
 // Walks the arguments from the third to the last: character arguments are
 // modifier lists, applied at once; the others are cutoffs. `ceiling` is the
 // cutoff without a cutoff argument and the largest one. Returns StatusOk, or
 // StatusInvalidArgument with the offending cutoff marked.
 std::uint32_t ScanEditArguments(const Arguments& args, EditString (&strings)[2],
-                                std::int64_t ceiling, const char* functionName,
+                                std::int64_t ceiling, const FunctionDescriptor& function,
                                 EditOptions& options) noexcept;
 
 }  // namespace lix

@@ -55,12 +55,13 @@ inline constexpr std::int32_t Unbounded = 999999;
 
 // ------------------------------------------------------------- affixes
 
-// Number of equal leading bytes of a and b (at most n).
+// Number of equal leading bytes of a and b (at most n). Words are compared
+// eight bytes at a time, read little-endian as the module always runs.
 template <class Map>
 inline std::int32_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n,
                                  Map map) noexcept {
     std::int32_t i = 0;
-    if constexpr (std::is_same_v<Map, Identity> && std::endian::native == std::endian::little) {
+    if constexpr (std::is_same_v<Map, Identity>) {
         while (i + 8 <= n) {
             std::uint64_t x, y;
             std::memcpy(&x, a + i, 8);
@@ -79,7 +80,7 @@ inline std::int32_t CommonSuffix(const std::uint8_t* a, std::int32_t la, const s
                                  std::int32_t lb, Map map) noexcept {
     const std::int32_t n = std::min(la, lb);
     std::int32_t i = 0;
-    if constexpr (std::is_same_v<Map, Identity> && std::endian::native == std::endian::little) {
+    if constexpr (std::is_same_v<Map, Identity>) {
         while (i + 8 <= n) {
             std::uint64_t x, y;
             std::memcpy(&x, a + la - i - 8, 8);

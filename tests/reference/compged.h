@@ -94,7 +94,7 @@ inline std::int64_t compged(std::string s1, std::string s2, std::int64_t cutoff,
     if (cutoff < CompgedNoCutoff && t[lix::cost::minLengthCost] > 0) w = std::min(w, cutoff / t[lix::cost::minLengthCost]);
     std::int64_t La = static_cast<std::int64_t>(a.size()), Lb = static_cast<std::int64_t>(b.size());
     if (std::abs(La - Lb) > w) return cutoff;
-    const std::int64_t LaStar = La, LbStar = Lb;
+    const std::int64_t laBeforeSuffix = La, lbBeforeSuffix = Lb;
 
     // Suffix.
     if (INSERT <= APPEND && DELETE <= TRUNCATE && La > 0) {
@@ -161,8 +161,8 @@ inline std::int64_t compged(std::string s1, std::string s2, std::int64_t cutoff,
             }
             cand.push_back(get(i, j - 1) + INSERT);
             cand.push_back(get(i - 1, j) + DELETE);
-            if (j > LbStar && i == LbStar) cand.push_back(get(i, j - 1) + APPEND);
-            if (i > LaStar && j == LaStar) cand.push_back(get(i - 1, j) + TRUNCATE);
+            if (j > lbBeforeSuffix && i == lbBeforeSuffix) cand.push_back(get(i, j - 1) + APPEND);
+            if (i > laBeforeSuffix && j == laBeforeSuffix) cand.push_back(get(i - 1, j) + TRUNCATE);
             if (blankOffered && isBlank(A(j))) {
                 cand.push_back(get(i, j - 1) + BLANK);
                 if (isBlank(B(i))) cand.push_back(get(i - 1, j - 1) + BLANK);

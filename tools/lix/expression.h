@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 namespace lixtool {
 

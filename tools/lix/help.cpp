@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "commands.h"
-#include "methods.h"
+#include "method_list.h"
 #include "reference.h"
 #include "suggest.h"
 

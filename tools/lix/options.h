@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 #include "output.h"
 
 namespace CLI {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "methods.h"
+#include "method_list.h"
 #include "numbers.h"
 #include "rng/random_stream.h"
 #include "suggest.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostsim/host.h"
+#include "hostsim/substitute_host.h"
 
 namespace lixtool {
 

@@ -1,4 +1,4 @@
-#include "methods.h"
+#include "method_list.h"
 
 #include <algorithm>
 #include <array>
