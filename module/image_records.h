@@ -66,15 +66,15 @@ struct VersionBlock {
     char* empty2;             // word 2
     std::uint64_t buildTime;  // word 3: seconds since 1970-01-01 00:00 UTC
     char* base;               // word 4: "base"
-    char* buildText5;         // word 5: opaque
+    char* baseBuildText;      // word 5: opaque, after "base"
     char* fnc;                // word 6: "fnc"
-    char* buildText7;         // word 7: opaque
+    char* fncBuildText;       // word 7: opaque, after "fnc"
     char* empty8;             // word 8
     char* version;            // word 9: "version"
     char* separator;          // word 10: "::"
     char* empty11;            // word 11
     char* hotfixField;        // word 12: 65-character patch field
-    char* buildText13;        // word 13: opaque
+    char* versionBuildText;   // word 13: opaque, after the hotfix field
     char* descriptionField;   // word 14: 65-character patch field
     char* buildIdentifier;    // word 15
     char* buildDateTime;      // word 16: "Wed Dec 16 11:33:22 UTC 2026"

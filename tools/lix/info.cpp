@@ -51,10 +51,10 @@ int runInfo(const Options& options) {
     // clang-format off
     const VersionText texts[] = {
         {0, "release code", block.releaseCode}, {1, "build tree", block.buildTree},
-        {4, "base", block.base},                {5, "build text", block.buildText5},
-        {6, "fnc", block.fnc},                  {7, "build text", block.buildText7},
+        {4, "base", block.base},                {5, "build text", block.baseBuildText},
+        {6, "fnc", block.fnc},                  {7, "build text", block.fncBuildText},
         {9, "version", block.version},          {10, "separator", block.separator},
-        {12, "hotfix field", block.hotfixField}, {13, "build text", block.buildText13},
+        {12, "hotfix field", block.hotfixField}, {13, "build text", block.versionBuildText},
         {14, "description field", block.descriptionField},
         {15, "build identifier", block.buildIdentifier}, {16, "build date", block.buildDateTime},
     };
