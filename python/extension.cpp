@@ -1,0 +1,714 @@
+// _lixbotra: the lixbotra Python package's native part. String functions go to
+// the real shared library through the substitute host, as lix eval sends
+// them; random streams are made by the module's stream code in this process
+// against a substitute host of their own, as lix rng makes them.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <dlfcn.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "hostsim/substitute_host.h"
+#include "module/entries.h"
+#include "rng/random_stream.h"
+
+namespace py = pybind11;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ------------------------------------------------------------ the module
+
+// The module keeps the HostVector that mcn_main last received, for the whole
+// process: every host here shares the one loaded library. A call therefore
+// points the module at its own host first, and calls of different hosts
+// never overlap. The module's stream code linked into this extension keeps
+// its own pair of host pointers, guarded by the same lock.
+struct ModuleState {
+    std::mutex lock;
+    bool tried = false;
+    hostsim::LoadedModule module;
+    std::string error;
+    const hostsim::Host* pointedAt = nullptr;
+};
+
+ModuleState& moduleState() {
+    static ModuleState state;
+    return state;
+}
+
+// This extension's own file.
+fs::path ownPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleState), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code ignored;
+    return fs::canonical(info.dli_fname, ignored);
+}
+
+// As lix finds it: $LIXBOTRA_MODULE; else the module installed relative to
+// the package; else, for the package of a build folder, that build's module.
+std::string modulePath(std::string& error) {
+    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0') return path;
+    const fs::path self = ownPath();
+    if (self.empty()) return hostsim::defaultModulePath();
+    const fs::path here = self.parent_path();
+    std::error_code ignored;
+    const fs::path installed = (here / LIX_MODULE_FROM_PACKAGE).lexically_normal();
+    if (fs::is_regular_file(installed, ignored)) return installed.string();
+    if (fs::equivalent(here, fs::path(LIX_BUILD_PACKAGE_DIR), ignored)) return hostsim::defaultModulePath();
+    error = "no module at " + installed.string() + " (LIXBOTRA_MODULE names the module to load)";
+    return {};
+}
+
+// Loads the library once; a failure is kept and reported to every caller.
+const hostsim::LoadedModule& loadedModule() {
+    ModuleState& m = moduleState();
+    std::lock_guard<std::mutex> hold(m.lock);
+    if (!m.tried) {
+        m.tried = true;
+        const std::string path = modulePath(m.error);
+        if (!path.empty()) {
+            m.module = hostsim::loadModule(path);
+            if (!m.module.ok()) m.error = "cannot load the module: " + m.module.error;
+        }
+    }
+    if (!m.module.ok()) throw std::runtime_error(m.error);
+    return m.module;
+}
+
+// ------------------------------------------------------------- the hosts
+
+hostsim::Encoding encodingOf(const std::string& name) {
+    if (name == "latin1" || name == "latin-1") return hostsim::Encoding::Latin1;
+    if (name == "utf-8" || name == "utf8") return hostsim::Encoding::Utf8;
+    throw py::value_error("unknown encoding " + name + " (latin1 or utf-8)");
+}
+
+const char* codecOf(hostsim::Encoding e) { return e == hostsim::Encoding::Utf8 ? "utf-8" : "latin-1"; }
+
+// Settings as lix --set takes them: an integer, a number or a text each.
+struct Setting {
+    enum class Type { Integer, Double, Text } type;
+    std::string name;
+    std::int64_t integer = 0;
+    double number = 0;
+    std::string text;
+};
+
+std::vector<Setting> readSettings(const py::dict& settings) {
+    std::vector<Setting> out;
+    for (auto [key, value] : settings) {
+        if (!py::isinstance<py::str>(key)) throw py::type_error("setting names must be str");
+        Setting s{Setting::Type::Text, key.cast<std::string>(), 0, 0, {}};
+        if (py::isinstance<py::int_>(value)) {
+            s.type = Setting::Type::Integer;
+            s.integer = value.cast<std::int64_t>();
+        } else if (py::isinstance<py::float_>(value)) {
+            s.type = Setting::Type::Double;
+            s.number = value.cast<double>();
+        } else if (py::isinstance<py::str>(value)) {
+            s.text = value.cast<std::string>();
+        } else {
+            throw py::type_error("setting " + s.name + " must be int, float or str, not " +
+                                 std::string(py::str(py::type::of(value).attr("__name__"))));
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::unique_ptr<hostsim::Host> makeHost(hostsim::Encoding encoding, const std::vector<Setting>& settings,
+                                        const std::optional<std::string>& options) {
+    hostsim::HostConfig config;
+    config.encoding = encoding;
+    if (options) config.startupOptions = *options;
+    auto host = std::make_unique<hostsim::Host>(config);
+    for (const Setting& s : settings) {
+        switch (s.type) {
+            case Setting::Type::Integer: host->setInteger(s.name, s.integer); break;
+            case Setting::Type::Double: host->setDouble(s.name, s.number); break;
+            case Setting::Type::Text: host->setText(s.name, s.text); break;
+        }
+    }
+    return host;
+}
+
+// -------------------------------------------------------- values, results
+
+bool isMissing(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
+}
+
+std::string typeName(py::handle obj) { return py::str(py::type::of(obj).attr("__name__")); }
+
+// One Python value as a host argument: str in the session's encoding (an
+// unencodable character raises UnicodeEncodeError), bytes as they are,
+// numbers as doubles, None as the MissingValue.
+hostsim::Value toValue(py::handle obj, const char* codec, const std::string& function, const std::string& name) {
+    if (obj.is_none()) return hostsim::Value::missing();
+    if (PyUnicode_Check(obj.ptr())) {
+        PyObject* encoded = PyUnicode_AsEncodedString(obj.ptr(), codec, "strict");
+        if (encoded == nullptr) throw py::error_already_set();
+        const py::object owner = py::reinterpret_steal<py::object>(encoded);
+        return hostsim::Value::text(std::string_view(PyBytes_AS_STRING(encoded),
+                                                     static_cast<std::size_t>(PyBytes_GET_SIZE(encoded))));
+    }
+    if (PyBytes_Check(obj.ptr()))
+        return hostsim::Value::text(std::string_view(PyBytes_AS_STRING(obj.ptr()),
+                                                     static_cast<std::size_t>(PyBytes_GET_SIZE(obj.ptr()))));
+    if (PyByteArray_Check(obj.ptr()))
+        return hostsim::Value::text(std::string_view(PyByteArray_AS_STRING(obj.ptr()),
+                                                     static_cast<std::size_t>(PyByteArray_GET_SIZE(obj.ptr()))));
+    if (PyFloat_Check(obj.ptr())) return hostsim::Value::num(PyFloat_AS_DOUBLE(obj.ptr()));
+    PyNumberMethods* number = Py_TYPE(obj.ptr())->tp_as_number;
+    if (number != nullptr && (number->nb_float != nullptr || number->nb_index != nullptr)) {
+        const double x = PyFloat_AsDouble(obj.ptr());
+        if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+        return hostsim::Value::num(x);
+    }
+    throw py::type_error(function + "() argument '" + name + "' must be str, bytes, a number or None, not " +
+                         typeName(obj));
+}
+
+py::object decodeText(const std::string& bytes, hostsim::Encoding encoding, bool raw) {
+    if (raw) return py::bytes(bytes);
+    if (encoding == hostsim::Encoding::Latin1)
+        return py::reinterpret_steal<py::object>(
+            PyUnicode_DecodeLatin1(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
+    PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(text);
+}
+
+const char* statusName(std::uint32_t status) {
+    switch (status) {
+        case lix::StatusOk: return "ok";
+        case lix::StatusInvalidArgument: return "invalid_argument";
+        case lix::StatusMissingResult: return "missing_result";
+        case lix::StatusNoMemory: return "no_memory";
+        case lix::StatusNoSessionContext: return "no_session_context";
+        default: return "unknown";
+    }
+}
+
+// A message as a tuple (kind, catalog, number, severity, inserts, text).
+// Catalog messages and diagnostics are in the session's encoding, coded
+// messages and lines in UTF-8.
+py::tuple messageTuple(const hostsim::IssuedMessage& m, hostsim::Encoding session) {
+    using Kind = hostsim::IssuedMessage::Kind;
+    const char* kind = "catalog";
+    hostsim::Encoding encoding = session;
+    switch (m.kind) {
+        case Kind::Catalog: break;
+        case Kind::Diagnostic: kind = "diagnostic"; break;
+        case Kind::Coded: kind = "coded"; encoding = hostsim::Encoding::Utf8; break;
+        case Kind::Line: kind = "line"; encoding = hostsim::Encoding::Utf8; break;
+    }
+    py::list inserts;
+    for (const hostsim::Insert& insert : m.inserts) {
+        if (const auto* i = std::get_if<std::int64_t>(&insert))
+            inserts.append(py::int_(*i));
+        else if (const auto* d = std::get_if<double>(&insert))
+            inserts.append(py::float_(*d));
+        else
+            inserts.append(decodeText(std::get<std::string>(insert), encoding, false));
+    }
+    return py::make_tuple(kind, m.catalog, m.number, m.severity, inserts, decodeText(m.text, encoding, false));
+}
+
+py::list messageList(const std::vector<hostsim::IssuedMessage>& messages, hostsim::Encoding session) {
+    py::list out;
+    for (const hostsim::IssuedMessage& m : messages) out.append(messageTuple(m, session));
+    return out;
+}
+
+// A cut result: StatusInvalidArgument whose messages are all about cutting
+// (27, 28, 29), or silent at a site past its warning limit. The result holds
+// what fitted.
+bool isCutResult(const hostsim::CallResult& r) {
+    if (r.fatal || !r.error.empty() || r.status != lix::StatusInvalidArgument || !r.text) return false;
+    for (const hostsim::IssuedMessage& m : r.messages) {
+        if (m.kind != hostsim::IssuedMessage::Kind::Catalog) return false;
+        if (m.number != 27 && m.number != 28 && m.number != 29) return false;
+    }
+    return true;
+}
+
+// What one call gave, for the Python layer: a dict with status,
+// status_name, result, marks, messages, and fatal / error when set.
+py::dict outcomeDict(const hostsim::CallResult& r, hostsim::Encoding encoding, bool raw) {
+    py::dict d;
+    d["status"] = r.fatal ? py::object(py::none()) : py::object(py::int_(r.status));
+    d["status_name"] = r.fatal ? "fatal" : statusName(r.status);
+    py::object result = py::none();
+    if (r.number) {
+        if (!isMissing(*r.number)) result = py::float_(*r.number);
+    } else if (r.text) {
+        result = decodeText(*r.text, encoding, raw);
+    }
+    d["result"] = result;
+    d["marks"] = py::cast(r.marks);
+    d["messages"] = messageList(r.messages, encoding);
+    d["cut"] = isCutResult(r);
+    if (r.fatal) d["fatal"] = r.fatalCode;
+    if (!r.error.empty()) d["error"] = r.error;
+    return d;
+}
+
+// Whether a call's status ends a vectorised run: anything but StatusOk, the
+// missing result and a cut result.
+bool failed(const hostsim::CallResult& r) {
+    if (r.fatal || !r.error.empty()) return true;
+    if (r.status == lix::StatusOk || r.status == lix::StatusMissingResult) return false;
+    return !isCutResult(r);
+}
+
+int shapeOf(int slot) {
+    // 0 numeric, 1 character, 2 none
+    using namespace lix::Slot;
+    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return 2;
+    if ((slot >= CAT && slot <= CharAtPosition) || slot == QuotedWordScan || slot == QuotedWordScan + 1 ||
+        slot == SUBPAD || slot == FirstChar || slot == NameLiteral)
+        return 1;
+    return 0;
+}
+
+int slotOf(const std::string& name) {
+    const int slot = hostsim::Host::slotOf(name);
+    if (slot < 0) throw py::value_error("no function " + name);
+    return slot;
+}
+
+// --------------------------------------------------------------- Session
+
+class Session {
+public:
+    Session(const std::string& encoding, const py::dict& settings, std::optional<std::string> options)
+        : encoding_(encodingOf(encoding)) {
+        const hostsim::LoadedModule& module = loadedModule();
+        const std::vector<Setting> parsed = readSettings(settings);
+        std::lock_guard<std::mutex> hold(moduleState().lock);
+        host_ = makeHost(encoding_, parsed, options);
+        if (!host_->attach(module)) throw std::runtime_error("cannot attach the module: " + host_->error());
+        moduleState().pointedAt = host_.get();
+    }
+
+    ~Session() {
+        std::lock_guard<std::mutex> hold(moduleState().lock);
+        if (moduleState().pointedAt == host_.get()) moduleState().pointedAt = nullptr;
+        host_.reset();
+    }
+
+    std::string encoding() const { return codecOf(encoding_); }
+
+    // One call: the arguments with their names (for messages about types).
+    py::dict call(const std::string& name, const py::list& args, const std::vector<std::string>& names, bool raw) {
+        const int slot = slotOf(name);
+        std::vector<hostsim::Value> values = convert(name, args, names);
+        hostsim::CallResult r;
+        {
+            py::gil_scoped_release unlocked;
+            Entered in(*this);
+            r = callSlot(slot, values);
+        }
+        return outcomeDict(r, encoding_, raw);
+    }
+
+    // The same call over rows: each argument either a scalar or a
+    // one-dimensional NumPy array of length n (float64 or object). One call
+    // site serves all rows; the loop runs without the GIL. Stops at the first
+    // row that fails.
+    py::dict callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
+                      std::size_t n, bool raw) {
+        const int slot = slotOf(name);
+        const int shape = shapeOf(slot);
+        struct Column {
+            bool scalar = true;
+            std::vector<hostsim::Value> values;  // one value, or n
+        };
+        std::vector<Column> columns(args.size());
+        const char* codec = codecOf(encoding_);
+        for (std::size_t c = 0; c < args.size(); ++c) {
+            const std::string& argName = c < names.size() ? names[c] : "argument " + std::to_string(c + 1);
+            py::handle a = args[c];
+            Column& col = columns[c];
+            if (!py::isinstance<py::array>(a)) {
+                col.values.push_back(toValue(a, codec, name, argName));
+                continue;
+            }
+            col.scalar = false;
+            py::array array = py::reinterpret_borrow<py::array>(a);
+            if (array.ndim() != 1 || static_cast<std::size_t>(array.shape(0)) != n)
+                throw py::value_error("argument '" + argName + "' has the wrong shape");
+            col.values.reserve(n);
+            if (array.dtype().is(py::dtype::of<double>())) {
+                auto view = array.unchecked<double, 1>();
+                for (std::size_t i = 0; i < n; ++i)
+                    col.values.push_back(hostsim::Value::num(view(static_cast<py::ssize_t>(i))));
+            } else if (array.dtype().kind() == 'O') {
+                PyObject* const* items = static_cast<PyObject* const*>(array.data());
+                const py::ssize_t stride = array.strides(0) / static_cast<py::ssize_t>(sizeof(PyObject*));
+                for (std::size_t i = 0; i < n; ++i)
+                    col.values.push_back(
+                        toValue(py::handle(items[static_cast<py::ssize_t>(i) * stride]), codec, name, argName));
+            } else {
+                throw py::type_error(name + "() argument '" + argName +
+                                     "': arrays must be float64 or object (str, bytes, None)");
+            }
+        }
+
+        std::vector<double> numbers(shape == 0 ? n : 0);
+        std::vector<std::string> texts(shape == 1 ? n : 0);
+        std::vector<std::uint8_t> textMissing(shape == 1 ? n : 0);
+        std::vector<std::uint32_t> statuses(n, 0);
+        // Rows with messages or a status other than StatusOk, the first ones kept whole.
+        constexpr std::size_t KeptNotes = 1000;
+        std::vector<std::pair<std::size_t, hostsim::CallResult>> notes;
+        std::size_t noted = 0;
+        std::optional<std::size_t> failedRow;
+        {
+            py::gil_scoped_release unlocked;
+            Entered in(*this);
+            hostsim::CallSite site;
+            std::vector<hostsim::Value> row(columns.size());
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].scalar) row[c] = columns[c].values[0];
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    if (!columns[c].scalar) std::swap(row[c], columns[c].values[i]);
+                hostsim::CallResult r = callSlot(slot, row, &site);
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    if (!columns[c].scalar) std::swap(row[c], columns[c].values[i]);
+                statuses[i] = r.fatal ? 0xFFFFFFFFu : r.status;
+                if (shape == 0) {
+                    numbers[i] = r.number && !isMissing(*r.number) ? *r.number : std::nan("");
+                } else if (shape == 1) {
+                    if (r.text)
+                        texts[i] = std::move(*r.text);
+                    else
+                        textMissing[i] = 1;
+                }
+                const bool stop = failed(r);
+                if (stop || r.status != lix::StatusOk || !r.messages.empty()) {
+                    ++noted;
+                    if (notes.size() < KeptNotes || stop) notes.emplace_back(i, std::move(r));
+                }
+                if (stop) {
+                    failedRow = i;
+                    break;
+                }
+            }
+        }
+
+        py::dict out;
+        if (shape == 0) {
+            py::array_t<double> result(static_cast<py::ssize_t>(n));
+            std::memcpy(result.mutable_data(), numbers.data(), n * sizeof(double));
+            out["result"] = result;
+        } else if (shape == 1) {
+            py::array result(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
+            PyObject** items = static_cast<PyObject**>(result.mutable_data());
+            for (std::size_t i = 0; i < n; ++i) {
+                py::object v = textMissing[i] ? py::object(py::none()) : decodeText(texts[i], encoding_, raw);
+                Py_XDECREF(items[i]);
+                items[i] = v.release().ptr();
+            }
+            out["result"] = result;
+        } else {
+            out["result"] = py::none();
+        }
+        py::array_t<std::uint32_t> st(static_cast<py::ssize_t>(n));
+        std::memcpy(st.mutable_data(), statuses.data(), n * sizeof(std::uint32_t));
+        out["statuses"] = st;
+        py::list noteList;
+        for (const auto& [i, r] : notes) {
+            py::dict d = outcomeDict(r, encoding_, raw);
+            d["row"] = i;
+            noteList.append(d);
+        }
+        out["notes"] = noteList;
+        out["noted"] = noted;
+        out["failed_row"] = failedRow ? py::object(py::int_(*failedRow)) : py::object(py::none());
+        return out;
+    }
+
+private:
+    // Holds the session and the module for one call or one run of rows, the
+    // module pointed at this session's host and the host current on this thread.
+    class Entered {
+    public:
+        explicit Entered(Session& s) : session_(s.lock_), module_(moduleState().lock) {
+            ModuleState& m = moduleState();
+            if (m.pointedAt != s.host_.get()) {
+                m.module.mcnMain(s.host_->vector(), 0);
+                m.pointedAt = s.host_.get();
+            }
+            s.host_->makeCurrent();
+        }
+
+    private:
+        std::lock_guard<std::mutex> session_;
+        std::lock_guard<std::mutex> module_;
+    };
+
+    std::vector<hostsim::Value> convert(const std::string& function, const py::list& args,
+                                        const std::vector<std::string>& names) const {
+        std::vector<hostsim::Value> values;
+        values.reserve(args.size());
+        const char* codec = codecOf(encoding_);
+        for (std::size_t i = 0; i < args.size(); ++i)
+            values.push_back(
+                toValue(args[i], codec, function, i < names.size() ? names[i] : "argument " + std::to_string(i + 1)));
+        return values;
+    }
+
+    hostsim::CallResult callSlot(int slot, const std::vector<hostsim::Value>& values,
+                                 hostsim::CallSite* site = nullptr) {
+        hostsim::CallResult r;
+        if (slot == lix::Slot::FirstChar || slot == lix::Slot::NameLiteral) {
+            if (values.size() != 1) {
+                r.error = std::string(hostsim::Host::slotName(slot)) + " takes exactly one argument";
+                return r;
+            }
+            r = host_->callDirect(slot, values[0]);
+        } else {
+            r = host_->call(slot, values, site);
+        }
+        // The host keeps every message it was given; the call has its own copy.
+        host_->messages().clear();
+        return r;
+    }
+
+    hostsim::Encoding encoding_;
+    std::mutex lock_;
+    std::unique_ptr<hostsim::Host> host_;
+};
+
+// ---------------------------------------------------------------- Stream
+
+using lix::rng::MethodOperations;
+using lix::rng::RandomStream;
+
+enum class OpKind { Unsigned32, Unsigned64, Double };
+
+struct Operation {
+    const char* name;
+    OpKind kind;
+    std::size_t offset;  // within MethodOperations
+};
+
+#define LIX_OP(field, kind) \
+    Operation { #field, OpKind::kind, offsetof(MethodOperations, field) }
+constexpr Operation Operations[] = {
+    LIX_OP(next32, Unsigned32),          LIX_OP(next64, Unsigned64),          LIX_OP(uniform, Double),
+    LIX_OP(uniformNative, Double),       LIX_OP(uniformScaled, Double),       LIX_OP(uniform32Open, Double),
+    LIX_OP(uniform32OpenMid, Double),    LIX_OP(uniform32OpenClosed, Double), LIX_OP(uniform32ClosedOpen, Double),
+    LIX_OP(uniform32Closed, Double),     LIX_OP(uniform53Open, Double),       LIX_OP(uniform53OpenOdd, Double),
+    LIX_OP(uniform53OpenClosed, Double), LIX_OP(uniform53ClosedOpen, Double), LIX_OP(uniform53Closed, Double),
+    LIX_OP(uniform64Open, Double),       LIX_OP(uniform64OpenOdd, Double),    LIX_OP(uniform64OpenClosed, Double),
+    LIX_OP(uniform64ClosedOpen, Double), LIX_OP(uniform64Closed, Double),     LIX_OP(uniformFull, Double),
+};
+#undef LIX_OP
+
+// NumPy's bit generator interface (numpy/random/bitgen.h).
+struct BitGen {
+    void* state;
+    std::uint64_t (*next_uint64)(void*);
+    std::uint32_t (*next_uint32)(void*);
+    double (*next_double)(void*);
+    std::uint64_t (*next_raw)(void*);
+};
+
+template <typename To, typename From>
+To operationAs(From fn) {
+    To to;
+    static_assert(sizeof to == sizeof fn);
+    std::memcpy(&to, &fn, sizeof to);
+    return to;
+}
+
+class Stream {
+public:
+    Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream, double seedValue,
+           double keyValue, const py::dict& settings, std::optional<std::string> options)
+        : methodName_(method) {
+        const std::vector<Setting> parsed = readSettings(settings);
+        std::lock_guard<std::mutex> hold(moduleState().lock);
+        host_ = makeHost(hostsim::Encoding::Latin1, parsed, options);
+        lix::host::hostPointers() = {host_->vector(), host_->services().record()};
+        host_->makeCurrent();
+        s_ = lix::rng::AllocateRandomStream(host_->session().context(), seed, key);
+        if (s_ != nullptr) {
+            s_->methodName = methodName_.c_str();
+            s_->stream = stream;
+            s_->seedValue = seedValue;
+            s_->keyValue = keyValue;
+            lix::rng::InitialiseStream(s_);
+        }
+        messages_ = host_->messages().all();
+        host_->messages().clear();
+        lix::host::hostPointers() = {nullptr, nullptr};
+        if (s_ == nullptr) throw std::runtime_error("the host gave no memory for the stream");
+        const MethodOperations& ops = s_->method->operations;
+        bridge_ = {s_->state, ops.next32, ops.next64, ops.uniform53ClosedOpen,
+                   s_->method->outputBits > 32 || s_->method->outputBits == 0};
+        bitgen_ = {&bridge_, &Bridge::nextUint64, &Bridge::nextUint32, &Bridge::nextDouble, &Bridge::nextRaw};
+    }
+
+    std::string method() const { return s_->method->name; }
+    std::uint32_t status() const { return s_->status; }
+    std::uint64_t seed() const { return s_->seed; }
+    std::uint64_t key() const { return s_->key; }
+    std::uint64_t stream() const { return s_->stream; }
+    py::list messages() const { return messageList(messages_, hostsim::Encoding::Latin1); }
+
+    // n draws of an operation ("generator" for the stream's generator entry).
+    py::array draw(const std::string& op, std::size_t n) {
+        const Drawer d = drawer(op);
+        if (d.kind == OpKind::Double) return fill<double>(n, [&d] { return d.real(); });
+        if (d.kind == OpKind::Unsigned32)
+            return fill<std::uint32_t>(n, [&d] { return static_cast<std::uint32_t>(d.integer()); });
+        return fill<std::uint64_t>(n, [&d] { return d.integer(); });
+    }
+
+    void skip(const std::string& op, std::uint64_t n) {
+        const Drawer d = drawer(op);
+        py::gil_scoped_release unlocked;
+        std::lock_guard<std::mutex> hold(lock_);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (d.kind == OpKind::Double)
+                d.real();
+            else
+                d.integer();
+        }
+    }
+
+    // NumPy's "BitGenerator" capsule; valid while this stream lives.
+    py::capsule capsule() { return py::capsule(static_cast<void*>(&bitgen_), "BitGenerator"); }
+
+    static std::vector<std::string> operationNames() {
+        std::vector<std::string> names{"generator"};
+        for (const Operation& op : Operations) names.emplace_back(op.name);
+        return names;
+    }
+
+private:
+    // What NumPy calls: the method's own operations on its state. Doubles are
+    // the 53-bit ones of [0, 1); raw outputs the native width.
+    struct Bridge {
+        void* state;
+        lix::rng::Next32Op next32;
+        lix::rng::Next64Op next64;
+        lix::rng::UniformOp uniform;
+        bool wide;
+        static std::uint64_t nextUint64(void* b) {
+            auto* self = static_cast<Bridge*>(b);
+            return self->next64(self->state);
+        }
+        static std::uint32_t nextUint32(void* b) {
+            auto* self = static_cast<Bridge*>(b);
+            return self->next32(self->state);
+        }
+        static double nextDouble(void* b) {
+            auto* self = static_cast<Bridge*>(b);
+            return self->uniform(self->state);
+        }
+        static std::uint64_t nextRaw(void* b) {
+            auto* self = static_cast<Bridge*>(b);
+            return self->wide ? self->next64(self->state) : self->next32(self->state);
+        }
+    };
+
+    template <typename T, typename Next>
+    py::array fill(std::size_t n, const Next& next) {
+        py::array_t<T> out(static_cast<py::ssize_t>(n));
+        T* p = out.mutable_data();
+        {
+            py::gil_scoped_release unlocked;
+            std::lock_guard<std::mutex> hold(lock_);
+            for (std::size_t i = 0; i < n; ++i) p[i] = next();
+        }
+        return out;
+    }
+
+    struct Drawer {
+        OpKind kind;
+        void* fn;
+        void* state;
+        std::uint64_t integer() const {
+            if (kind == OpKind::Unsigned32) return operationAs<lix::rng::Next32Op>(fn)(state);
+            return operationAs<lix::rng::Next64Op>(fn)(state);
+        }
+        double real() const { return operationAs<lix::rng::UniformOp>(fn)(state); }
+    };
+
+    Drawer drawer(const std::string& op) const {
+        Drawer d{OpKind::Double, nullptr, s_->state};
+        if (op == "generator") {
+            d.fn = s_->generator;
+        } else {
+            const Operation* found = nullptr;
+            for (const Operation& o : Operations)
+                if (op == o.name) found = &o;
+            if (found == nullptr) throw py::value_error("no operation " + op);
+            d.kind = found->kind;
+            std::memcpy(&d.fn, reinterpret_cast<const std::uint8_t*>(&s_->method->operations) + found->offset,
+                        sizeof d.fn);
+        }
+        if (d.fn == nullptr) throw py::value_error(std::string(s_->method->name) + " has no operation " + op);
+        return d;
+    }
+
+    std::string methodName_;  // the stream reads the requested name through this
+    std::unique_ptr<hostsim::Host> host_;
+    RandomStream* s_ = nullptr;
+    std::vector<hostsim::IssuedMessage> messages_;
+    Bridge bridge_{};
+    BitGen bitgen_{};
+    std::mutex lock_;
+};
+
+}  // namespace
+
+PYBIND11_MODULE(_lixbotra, m) {
+    m.doc() = "Native part of the lixbotra package: the substitute host driving the lixbotra module.";
+
+    py::class_<Session>(m, "Session")
+        .def(py::init<const std::string&, const py::dict&, std::optional<std::string>>(), py::arg("encoding"),
+             py::arg("settings"), py::arg("options"))
+        .def_property_readonly("encoding", &Session::encoding)
+        .def("call", &Session::call, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("raw"))
+        .def("call_many", &Session::callMany, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("n"),
+             py::arg("raw"));
+
+    py::class_<Stream>(m, "Stream")
+        .def(py::init<const std::string&, std::uint64_t, std::uint64_t, std::uint64_t, double, double,
+                      const py::dict&, std::optional<std::string>>(),
+             py::arg("method"), py::arg("seed"), py::arg("key"), py::arg("stream"), py::arg("seed_value"),
+             py::arg("key_value"), py::arg("settings"), py::arg("options"))
+        .def_property_readonly("method", &Stream::method)
+        .def_property_readonly("status", &Stream::status)
+        .def_property_readonly("seed", &Stream::seed)
+        .def_property_readonly("key", &Stream::key)
+        .def_property_readonly("stream", &Stream::stream)
+        .def_property_readonly("messages", &Stream::messages)
+        .def("draw", &Stream::draw, py::arg("op"), py::arg("n"))
+        .def("skip", &Stream::skip, py::arg("op"), py::arg("n"))
+        .def("capsule", &Stream::capsule);
+
+    m.def("operation_names", &Stream::operationNames);
+    m.def("function_slot", [](const std::string& name) { return hostsim::Host::slotOf(name); });
+    m.def("status_name", [](std::uint32_t status) { return statusName(status); });
+}
