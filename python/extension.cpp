@@ -234,11 +234,12 @@ py::list messageList(const std::vector<hostsim::IssuedMessage>& messages, hostsi
     return out;
 }
 
-// A cut result: StatusInvalidArgument whose messages are all about cutting
-// (27, 28, 29), or silent at a site past its warning limit. The result holds
-// what fitted.
+// A cut result: StatusInvalidArgument with a character result and only the
+// warnings about cutting (27, 28, 29). The result holds what fitted. (The
+// package's call sites are of a kind that issues these warnings every time.)
 bool isCutResult(const hostsim::CallResult& r) {
-    if (r.fatal || !r.error.empty() || r.status != lix::StatusInvalidArgument || !r.text) return false;
+    if (r.fatal || !r.error.empty() || r.status != lix::StatusInvalidArgument || !r.text || r.messages.empty())
+        return false;
     for (const hostsim::IssuedMessage& m : r.messages) {
         if (m.kind != hostsim::IssuedMessage::Kind::Catalog) return false;
         if (m.number != 27 && m.number != 28 && m.number != 29) return false;
