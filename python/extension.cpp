@@ -597,7 +597,11 @@ public:
     }
 
     // NumPy's "BitGenerator" capsule; valid while this stream lives.
-    py::capsule capsule() { return py::capsule(static_cast<void*>(&bitgen_), "BitGenerator"); }
+    py::capsule capsule() {
+        if (bridge_.next32 == nullptr || bridge_.next64 == nullptr)
+            throw py::value_error(std::string(s_->method->name) + " gives no 32-bit and 64-bit outputs");
+        return py::capsule(static_cast<void*>(&bitgen_), "BitGenerator");
+    }
 
     static std::vector<std::string> operationNames() {
         std::vector<std::string> names{"generator"};
@@ -622,9 +626,12 @@ private:
             auto* self = static_cast<Bridge*>(b);
             return self->next32(self->state);
         }
+        // The 53-bit operation where the method has one; otherwise the top 53
+        // bits of next64, as NumPy's own generators make their doubles.
         static double nextDouble(void* b) {
             auto* self = static_cast<Bridge*>(b);
-            return self->uniform(self->state);
+            if (self->uniform != nullptr) return self->uniform(self->state);
+            return static_cast<double>(self->next64(self->state) >> 11) * 0x1.0p-53;
         }
         static std::uint64_t nextRaw(void* b) {
             auto* self = static_cast<Bridge*>(b);

@@ -418,7 +418,8 @@ class BitGenerator:
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
-    Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen).
+    Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen), or
+    for a method without them the top 53 bits of next64.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
