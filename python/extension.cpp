@@ -39,6 +39,7 @@ namespace {
 struct ModuleState {
     std::mutex lock;
     bool tried = false;
+    std::string path;
     hostsim::LoadedModule module;
     std::string error;
     const hostsim::Host* pointedAt = nullptr;
@@ -78,9 +79,9 @@ const hostsim::LoadedModule& loadedModule() {
     std::lock_guard<std::mutex> hold(m.lock);
     if (!m.tried) {
         m.tried = true;
-        const std::string path = modulePath(m.error);
-        if (!path.empty()) {
-            m.module = hostsim::loadModule(path);
+        m.path = modulePath(m.error);
+        if (!m.path.empty()) {
+            m.module = hostsim::loadModule(m.path);
             if (!m.module.ok()) m.error = "cannot load the module: " + m.module.error;
         }
     }
@@ -716,6 +717,10 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def("skip", &Stream::skip, py::arg("op"), py::arg("n"))
         .def("capsule", &Stream::capsule);
 
+    m.def("module_path", [] {
+        loadedModule();
+        return moduleState().path;
+    });
     m.def("operation_names", &Stream::operationNames);
     m.def("function_slot", [](const std::string& name) { return hostsim::Host::slotOf(name); });
     m.def("status_name", [](std::uint32_t status) { return statusName(status); });

@@ -32,7 +32,7 @@ from . import _lixbotra as _native
 
 __all__ = [
     "Session", "Stream", "BitGenerator", "Error", "Warning", "TruncationWarning", "ModifierWarning",
-    "StreamWarning", "Message", "default_session", "FUNCTIONS", "OPERATIONS",
+    "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
 ]
 
 StatusOk = 0
@@ -317,6 +317,13 @@ def _function(name, fn):
     call.__name__ = name
     call.__doc__ = _method(name, fn).__doc__ + " In this thread's default Latin-1 session."
     return call
+
+
+def module_path():
+    """The lixbotra module the package drives: $LIXBOTRA_MODULE when set, else
+    the module installed beside the package, else (for the package of a build
+    folder) the module of that build. Raises RuntimeError when there is none."""
+    return _native.module_path()
 
 
 _local = threading.local()
