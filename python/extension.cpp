@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -310,6 +311,7 @@ public:
     ~Session() {
         std::lock_guard<std::mutex> hold(moduleState().lock);
         if (moduleState().pointedAt == host_.get()) moduleState().pointedAt = nullptr;
+        rowCallers_.clear();
         host_.reset();
     }
 
@@ -373,7 +375,6 @@ public:
 
         std::vector<double> numbers(shape == 0 ? n : 0);
         std::vector<std::string> texts(shape == 1 ? n : 0);
-        std::vector<std::uint8_t> textMissing(shape == 1 ? n : 0);
         std::vector<std::uint32_t> statuses(n, 0);
         // Rows with messages or a status other than StatusOk, the first ones kept whole.
         constexpr std::size_t KeptNotes = 1000;
@@ -383,34 +384,57 @@ public:
         {
             py::gil_scoped_release unlocked;
             Entered in(*this);
-            hostsim::CallSite site;
-            std::vector<hostsim::Value> row(columns.size());
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                if (columns[c].scalar) row[c] = columns[c].values[0];
-            for (std::size_t i = 0; i < n; ++i) {
-                for (std::size_t c = 0; c < columns.size(); ++c)
-                    if (!columns[c].scalar) std::swap(row[c], columns[c].values[i]);
-                hostsim::CallResult r = callSlot(slot, row, &site);
-                for (std::size_t c = 0; c < columns.size(); ++c)
-                    if (!columns[c].scalar) std::swap(row[c], columns[c].values[i]);
-                statuses[i] = r.fatal ? 0xFFFFFFFFu : r.status;
-                if (shape == 0) {
-                    numbers[i] = r.number && !isMissing(*r.number) ? *r.number : std::nan("");
-                } else if (shape == 1) {
-                    if (r.text)
-                        texts[i] = std::move(*r.text);
-                    else
-                        textMissing[i] = 1;
-                }
+            RowCaller& caller = rowCaller(slot, columns.size());
+            std::vector<const hostsim::Value*> row(columns.size());
+            // A row worth reporting: its status, marks, result and the
+            // messages the log gained from `from` on. True when it ends the run.
+            auto note = [&](std::size_t i, std::size_t from, bool fatal, std::int64_t fatalCode) {
+                const std::vector<hostsim::IssuedMessage>& log = host_->messages().all();
+                hostsim::CallResult r;
+                r.fatal = fatal;
+                r.fatalCode = fatalCode;
+                r.status = fatal ? 0 : statuses[i];
+                if (shape == 1 && !fatal) r.text = texts[i];
+                if (!fatal) r.marks = caller.marks();
+                r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
                 const bool stop = failed(r);
-                if (stop || r.status != lix::StatusOk || !r.messages.empty()) {
-                    ++noted;
-                    if (notes.size() < KeptNotes || stop) notes.emplace_back(i, std::move(r));
+                if (fatal) statuses[i] = 0xFFFFFFFFu;
+                ++noted;
+                if (notes.size() < KeptNotes || stop) notes.emplace_back(i, std::move(r));
+                return stop;
+            };
+            // Rows go in chunks, each under the host's fatal-error jump point,
+            // with the host's message log emptied between them. Nothing in
+            // the guarded loop needs destroying, should the jump be taken.
+            constexpr std::size_t Chunk = 4096;
+            for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
+                const std::size_t last = std::min(n, first + Chunk);
+                volatile std::size_t current = first;
+                volatile std::size_t logBefore = 0;
+                const hostsim::CallResult run = host_->guarded([&] {
+                    for (std::size_t i = first; i < last; ++i) {
+                        current = i;
+                        logBefore = host_->messages().size();
+                        for (std::size_t c = 0; c < columns.size(); ++c)
+                            row[c] = &columns[c].values[columns[c].scalar ? 0 : i];
+                        const RowCaller::Result r = caller.call(row);
+                        statuses[i] = r.status;
+                        if (shape == 0)
+                            numbers[i] = r.hasNumber && !isMissing(r.number) ? r.number : std::nan("");
+                        else if (shape == 1)
+                            texts[i].assign(r.text, r.textLength);
+                        if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&
+                            note(i, logBefore, false, 0)) {
+                            failedRow = i;
+                            return;
+                        }
+                    }
+                });
+                if (run.fatal) {
+                    note(current, logBefore, true, run.fatalCode);
+                    failedRow = current;
                 }
-                if (stop) {
-                    failedRow = i;
-                    break;
-                }
+                host_->messages().clear();
             }
         }
 
@@ -423,7 +447,7 @@ public:
             py::array result(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
             PyObject** items = static_cast<PyObject**>(result.mutable_data());
             for (std::size_t i = 0; i < n; ++i) {
-                py::object v = textMissing[i] ? py::object(py::none()) : decodeText(texts[i], encoding_, raw);
+                py::object v = decodeText(texts[i], encoding_, raw);
                 Py_XDECREF(items[i]);
                 items[i] = v.release().ptr();
             }
@@ -447,6 +471,134 @@ public:
     }
 
 private:
+    // Calls one entry row after row through one call site, as a host does
+    // in a loop: the ArgumentBlock and the ResultBuffer are made once, each
+    // row points the entries at its values. The block is of a kind whose
+    // siteState does not persist, so it starts at zero on every row, and the
+    // marks are cleared for each row.
+    class RowCaller {
+    public:
+        struct Result {
+            std::uint32_t status;
+            bool hasNumber;
+            double number;
+            const char* text;
+            std::size_t textLength;
+        };
+
+        RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8)
+            : slot_(slot), shape_(shapeOf(slot)), utf8_(utf8),
+              block_(lix::argumentBlockSize(static_cast<int>(argCount)) / 8 + 1),
+              values_(argCount), numbers_(argCount) {
+            entry_ = host.functionTable()[slot];
+            block()->context = host.session().context();
+            block()->form = lix::Form::Function;
+            block()->siteKind = 'F';
+            block()->argCount = static_cast<std::int32_t>(argCount);
+            // A growable result whose room is already its whole length, which
+            // every entry takes as it stands.
+            lix::HostPool* pool = host.newPool();
+            result_.maxLength = ResultRoom;
+            result_.pool = pool;
+            result_.data = static_cast<std::uint8_t*>(pool->allocate(pool, ResultRoom, 0));
+            result_.allocated = result_.data != nullptr ? ResultRoom : 0;
+        }
+
+        int slot() const { return slot_; }
+        std::size_t argCount() const { return values_.size(); }
+
+        Result call(const std::vector<const hostsim::Value*>& row) {
+            lix::ArgumentBlock* b = block();
+            b->siteState = 0;
+            lix::ArgumentEntry* entries = lix::argumentEntries(b);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const hostsim::Value& v = *row[i];
+                lix::ArgumentEntry& e = entries[i];
+                e.marks = 0;
+                if (v.kind == hostsim::Value::Kind::Number) {
+                    numbers_[i] = v.number;
+                    e.kind = lix::ArgKind::Numeric;
+                    e.value = &numbers_[i];
+                } else if (v.kind == hostsim::Value::Kind::Text) {
+                    lix::CharacterValue& cv = values_[i];
+                    cv = {};
+                    cv.maxLength = cv.length = static_cast<std::int64_t>(v.bytes.size());
+                    cv.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(v.bytes.data()));
+                    e.kind = static_cast<std::uint8_t>(lix::ArgKind::Character |
+                                                       (utf8_ ? lix::ArgKind::Encoded : 0));
+                    e.value = &cv;
+                } else {
+                    e.kind = 0;
+                    e.value = nullptr;
+                }
+            }
+            Result r{0, false, 0, nullptr, 0};
+            if (shape_ == 0) {
+                double number = 0;
+                std::memcpy(&number, &Poison, sizeof number);
+                r.status = reinterpret_cast<lix::NumericEntry>(entry_)(b, &number);
+                std::uint64_t bits;
+                std::memcpy(&bits, &number, sizeof bits);
+                r.hasNumber = bits != Poison;
+                r.number = number;
+                return r;
+            }
+            // The bytes the previous row left are cleared, as a fresh block would be.
+            if (result_.data != nullptr && result_.length > 0)
+                std::memset(result_.data, 0, static_cast<std::size_t>(std::min(result_.length, ResultRoom)));
+            result_.length = 0;
+            if (result_.data == nullptr) {
+                r.status = lix::StatusNoMemory;
+            } else if (slot_ == lix::Slot::FirstChar || slot_ == lix::Slot::NameLiteral) {
+                if (row.size() != 1 || row[0]->kind != hostsim::Value::Kind::Text) {
+                    r.status = lix::StatusInvalidArgument;
+                    return r;
+                }
+                r.status = reinterpret_cast<lix::DirectEntry>(entry_)(&values_[0], &result_);
+            } else {
+                r.status = reinterpret_cast<lix::CharacterEntry>(entry_)(b, &result_);
+            }
+            if (shape_ == 1 && result_.data != nullptr && result_.length > 0) {
+                r.text = reinterpret_cast<const char*>(result_.data);
+                r.textLength = static_cast<std::size_t>(std::min(result_.length, ResultRoom));
+            }
+            return r;
+        }
+
+        // 0-based indexes of the arguments the last row marked.
+        std::vector<int> marks() {
+            std::vector<int> out;
+            const lix::ArgumentEntry* entries = lix::argumentEntries(block());
+            for (std::size_t i = 0; i < values_.size(); ++i)
+                if (entries[i].marks & lix::MarkAtFault) out.push_back(static_cast<int>(i));
+            return out;
+        }
+
+    private:
+        static constexpr std::int64_t ResultRoom = 32767;  // as lix's default --result-length
+        static constexpr std::uint64_t Poison = 0x7FF4DEADBEEF0001ull;
+        lix::ArgumentBlock* block() { return reinterpret_cast<lix::ArgumentBlock*>(block_.data()); }
+
+        int slot_;
+        int shape_;
+        bool utf8_;
+        void* entry_ = nullptr;
+        std::vector<std::uint64_t> block_;
+        std::vector<lix::CharacterValue> values_;
+        std::vector<double> numbers_;
+        lix::CharacterValue result_{};
+    };
+
+    // The session's row caller for an entry and argument count, made once;
+    // its result block lives as long as the session's host.
+    RowCaller& rowCaller(int slot, std::size_t argCount) {
+        for (const std::unique_ptr<RowCaller>& c : rowCallers_)
+            if (c->slot() == slot && c->argCount() == argCount) return *c;
+        rowCallers_.push_back(
+            std::make_unique<RowCaller>(*host_, slot, argCount, encoding_ == hostsim::Encoding::Utf8));
+        return *rowCallers_.back();
+    }
+
     // Holds the session and the module for one call or one run of rows, the
     // module pointed at this session's host and the host current on this thread.
     class Entered {
@@ -496,6 +648,7 @@ private:
     hostsim::Encoding encoding_;
     std::mutex lock_;
     std::unique_ptr<hostsim::Host> host_;
+    std::vector<std::unique_ptr<RowCaller>> rowCallers_;
 };
 
 // ---------------------------------------------------------------- Stream

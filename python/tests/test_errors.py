@@ -99,6 +99,19 @@ def test_vectorised_error_names_the_row_and_warnings_are_summed(record_warnings)
     assert s.countc("a", "a") == 1
 
 
+def test_vectorised_cut_results_are_returned_and_rows_with_errors_stop_the_run(record_warnings):
+    s = lixbotra.Session()
+    long = "x" * 20000
+    got = s.cat(np.array([long, "a", long], dtype=object), long)
+    assert [len(g) for g in got] == [32767, 20001, 32767]
+    (w,) = record_warnings
+    assert w.category is lixbotra.TruncationWarning and w.message.rows == 2
+    with pytest.raises(lixbotra.Error) as caught:
+        s.char_at_position("abc", np.array([1.0, 2.0, np.nan, 1.0]))
+    want = lix_eval(["CharAtPosition('abc', .)"])[0]
+    assert (caught.value.row, caught.value.status, caught.value.marks) == (2, want["status"], want["marks"])
+
+
 def test_unknown_encoding_and_settings():
     with pytest.raises(ValueError):
         lixbotra.Session(encoding="ebcdic")
