@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -487,7 +488,7 @@ private:
         };
 
         RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8)
-            : slot_(slot), shape_(shapeOf(slot)), utf8_(utf8),
+            : host_(host), slot_(slot), shape_(shapeOf(slot)), utf8_(utf8),
               block_(lix::argumentBlockSize(static_cast<int>(argCount)) / 8 + 1),
               values_(argCount), numbers_(argCount) {
             entry_ = host.functionTable()[slot];
@@ -533,35 +534,10 @@ private:
                 }
             }
             Result r{0, false, 0, nullptr, 0};
-            if (shape_ == 0) {
-                double number = 0;
-                std::memcpy(&number, &Poison, sizeof number);
-                r.status = reinterpret_cast<lix::NumericEntry>(entry_)(b, &number);
-                std::uint64_t bits;
-                std::memcpy(&bits, &number, sizeof bits);
-                r.hasNumber = bits != Poison;
-                r.number = number;
-                return r;
-            }
-            // The bytes the previous row left are cleared, as a fresh block would be.
-            if (result_.data != nullptr && result_.length > 0)
-                std::memset(result_.data, 0, static_cast<std::size_t>(std::min(result_.length, ResultRoom)));
-            result_.length = 0;
-            if (result_.data == nullptr) {
-                r.status = lix::StatusNoMemory;
-            } else if (slot_ == lix::Slot::FirstChar || slot_ == lix::Slot::NameLiteral) {
-                if (row.size() != 1 || row[0]->kind != hostsim::Value::Kind::Text) {
-                    r.status = lix::StatusInvalidArgument;
-                    return r;
-                }
-                r.status = reinterpret_cast<lix::DirectEntry>(entry_)(&values_[0], &result_);
-            } else {
-                r.status = reinterpret_cast<lix::CharacterEntry>(entry_)(b, &result_);
-            }
-            if (shape_ == 1 && result_.data != nullptr && result_.length > 0) {
-                r.text = reinterpret_cast<const char*>(result_.data);
-                r.textLength = static_cast<std::size_t>(std::min(result_.length, ResultRoom));
-            }
+            call(b, r);
+            // Scratch blocks beyond the first chunk go back when a host's
+            // call ends; between rows this caller plays that part.
+            if (host_.scratchDepth() > 0) host_.scratchPool()->release(host_.scratchPool(), nullptr);
             return r;
         }
 
@@ -579,6 +555,39 @@ private:
         static constexpr std::uint64_t Poison = 0x7FF4DEADBEEF0001ull;
         lix::ArgumentBlock* block() { return reinterpret_cast<lix::ArgumentBlock*>(block_.data()); }
 
+        void call(lix::ArgumentBlock* b, Result& r) {
+            if (shape_ == 0) {
+                double number = 0;
+                std::memcpy(&number, &Poison, sizeof number);
+                r.status = reinterpret_cast<lix::NumericEntry>(entry_)(b, &number);
+                std::uint64_t bits;
+                std::memcpy(&bits, &number, sizeof bits);
+                r.hasNumber = bits != Poison;
+                r.number = number;
+                return;
+            }
+            // The bytes the previous row left are cleared, as a fresh block would be.
+            if (result_.data != nullptr && result_.length > 0)
+                std::memset(result_.data, 0, static_cast<std::size_t>(std::min(result_.length, ResultRoom)));
+            result_.length = 0;
+            if (result_.data == nullptr) {
+                r.status = lix::StatusNoMemory;
+            } else if (slot_ == lix::Slot::FirstChar || slot_ == lix::Slot::NameLiteral) {
+                if (values_.size() != 1 || lix::argumentEntries(b)[0].value != &values_[0]) {
+                    r.status = lix::StatusInvalidArgument;
+                    return;
+                }
+                r.status = reinterpret_cast<lix::DirectEntry>(entry_)(&values_[0], &result_);
+            } else {
+                r.status = reinterpret_cast<lix::CharacterEntry>(entry_)(b, &result_);
+            }
+            if (shape_ == 1 && result_.data != nullptr && result_.length > 0) {
+                r.text = reinterpret_cast<const char*>(result_.data);
+                r.textLength = static_cast<std::size_t>(std::min(result_.length, ResultRoom));
+            }
+        }
+
+        hostsim::Host& host_;
         int slot_;
         int shape_;
         bool utf8_;
@@ -685,6 +694,7 @@ struct BitGen {
     double (*next_double)(void*);
     std::uint64_t (*next_raw)(void*);
 };
+static_assert(sizeof(BitGen) == 40 && offsetof(BitGen, next_raw) == 32);
 
 template <typename To, typename From>
 To operationAs(From fn) {

@@ -174,3 +174,14 @@ def test_util_vectorised():
 def test_vectorised_takes_integer_arrays_and_lists_of_rows():
     got = lixbotra.char_at_position("abcdef", np.arange(1, 4))
     assert list(got) == ["a", "b", "c"]
+
+
+def test_vectorised_long_texts_match_single_calls():
+    # Texts long enough that the edit distance works beyond the first scratch chunk.
+    rng = np.random.default_rng(3)
+    texts = ["".join(rng.choice(list("abcde "), size)) + "x" for size in (10, 3000, 5000, 3000, 40)]
+    others = [t[::-1] for t in texts]
+    s = lixbotra.Session()
+    got = s.compged(np.array(texts, dtype=object), np.array(others, dtype=object))
+    assert list(got) == [s.compged(a, b) for a, b in zip(texts, others)]
+    assert list(s.complev(np.array(texts * 20, dtype=object), "abc")) == [s.complev(t, "abc") for t in texts] * 20
