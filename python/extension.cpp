@@ -156,33 +156,94 @@ bool isMissing(double x) {
 
 std::string typeName(py::handle obj) { return py::str(py::type::of(obj).attr("__name__")); }
 
+// One argument of a row: a text (its bytes), a number, or absent.
+struct Cell {
+    enum Kind : std::uint8_t { Text, Number, Absent } kind = Absent;
+    double number = 0;
+    const char* data = nullptr;
+    std::size_t length = 0;
+};
+
 // One Python value as a host argument: str in the session's encoding (an
 // unencodable character raises UnicodeEncodeError), bytes as they are,
-// numbers as doubles, None as the MissingValue.
-hostsim::Value toValue(py::handle obj, const char* codec, const std::string& function, const std::string& name) {
-    if (obj.is_none()) return hostsim::Value::missing();
-    if (PyUnicode_Check(obj.ptr())) {
-        PyObject* encoded = PyUnicode_AsEncodedString(obj.ptr(), codec, "strict");
-        if (encoded == nullptr) throw py::error_already_set();
-        const py::object owner = py::reinterpret_steal<py::object>(encoded);
-        return hostsim::Value::text(std::string_view(PyBytes_AS_STRING(encoded),
-                                                     static_cast<std::size_t>(PyBytes_GET_SIZE(encoded))));
+// numbers as doubles, None as the MissingValue. A text's bytes stay valid
+// while obj and `keep` live.
+Cell toCell(py::handle obj, hostsim::Encoding encoding, py::object& keep, const std::string& function,
+            const std::string& name) {
+    Cell cell;
+    PyObject* o = obj.ptr();
+    if (o == Py_None) {
+        cell.kind = Cell::Number;
+        cell.number = std::bit_cast<double>(lix::MissingValueBits);
+        return cell;
     }
-    if (PyBytes_Check(obj.ptr()))
-        return hostsim::Value::text(std::string_view(PyBytes_AS_STRING(obj.ptr()),
-                                                     static_cast<std::size_t>(PyBytes_GET_SIZE(obj.ptr()))));
-    if (PyByteArray_Check(obj.ptr()))
-        return hostsim::Value::text(std::string_view(PyByteArray_AS_STRING(obj.ptr()),
-                                                     static_cast<std::size_t>(PyByteArray_GET_SIZE(obj.ptr()))));
-    if (PyFloat_Check(obj.ptr())) return hostsim::Value::num(PyFloat_AS_DOUBLE(obj.ptr()));
-    PyNumberMethods* number = Py_TYPE(obj.ptr())->tp_as_number;
+    cell.kind = Cell::Text;
+    if (PyUnicode_Check(o)) {
+        // A str of one-byte characters holds its Latin-1 bytes; UTF-8 is
+        // kept with the str once made.
+        if (encoding == hostsim::Encoding::Latin1 && PyUnicode_KIND(o) == PyUnicode_1BYTE_KIND) {
+            cell.data = static_cast<const char*>(PyUnicode_DATA(o));
+            cell.length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(o));
+        } else if (encoding == hostsim::Encoding::Utf8) {
+            Py_ssize_t size = 0;
+            cell.data = PyUnicode_AsUTF8AndSize(o, &size);
+            if (cell.data == nullptr) throw py::error_already_set();
+            cell.length = static_cast<std::size_t>(size);
+        } else {
+            // Not Latin-1: the codec raises UnicodeEncodeError, naming the character.
+            PyObject* encoded = PyUnicode_AsEncodedString(o, "latin-1", "strict");
+            if (encoded == nullptr) throw py::error_already_set();
+            keep = py::reinterpret_steal<py::object>(encoded);
+            cell.data = PyBytes_AS_STRING(encoded);
+            cell.length = static_cast<std::size_t>(PyBytes_GET_SIZE(encoded));
+        }
+        return cell;
+    }
+    if (PyBytes_Check(o)) {
+        cell.data = PyBytes_AS_STRING(o);
+        cell.length = static_cast<std::size_t>(PyBytes_GET_SIZE(o));
+        return cell;
+    }
+    if (PyByteArray_Check(o)) {
+        cell.data = PyByteArray_AS_STRING(o);
+        cell.length = static_cast<std::size_t>(PyByteArray_GET_SIZE(o));
+        return cell;
+    }
+    cell.kind = Cell::Number;
+    if (PyFloat_Check(o)) {
+        cell.number = PyFloat_AS_DOUBLE(o);
+        return cell;
+    }
+    PyNumberMethods* number = Py_TYPE(o)->tp_as_number;
     if (number != nullptr && (number->nb_float != nullptr || number->nb_index != nullptr)) {
-        const double x = PyFloat_AsDouble(obj.ptr());
-        if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-        return hostsim::Value::num(x);
+        cell.number = PyFloat_AsDouble(o);
+        if (cell.number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+        return cell;
     }
     throw py::type_error(function + "() argument '" + name + "' must be str, bytes, a number or None, not " +
                          typeName(obj));
+}
+
+hostsim::Value toValue(py::handle obj, hostsim::Encoding encoding, const std::string& function,
+                       const std::string& name) {
+    py::object keep;
+    const Cell cell = toCell(obj, encoding, keep, function, name);
+    if (cell.kind == Cell::Number) return hostsim::Value::num(cell.number);
+    return hostsim::Value::text(std::string_view(cell.data, cell.length));
+}
+
+// Copies the texts of the cells into `bytes` and points the cells there.
+void copyTexts(std::vector<Cell>& cells, std::string& bytes) {
+    std::size_t total = 0;
+    for (const Cell& cell : cells) total += cell.length;
+    bytes.resize(total);
+    std::size_t offset = 0;
+    for (Cell& cell : cells) {
+        if (cell.kind != Cell::Text) continue;
+        if (cell.length > 0) std::memcpy(bytes.data() + offset, cell.data, cell.length);
+        cell.data = bytes.data() + offset;
+        offset += cell.length;
+    }
 }
 
 py::object decodeText(const std::string& bytes, hostsim::Encoding encoding, bool raw) {
@@ -333,83 +394,118 @@ public:
 
     // The same call over rows: each argument either a scalar or a
     // one-dimensional NumPy array of length n (float64 or object). One call
-    // site serves all rows; the loop runs without the GIL. Stops at the first
-    // row that fails.
+    // site serves all rows. The rows go in chunks: the chunk's arguments are
+    // read from Python, then its calls run without the GIL, then its
+    // character results become Python objects. Stops at the first row that
+    // fails.
     py::dict callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
                       std::size_t n, bool raw) {
         const int slot = slotOf(name);
         const int shape = shapeOf(slot);
+
+        // Each argument: a scalar cell, or an array read a chunk at a time
+        // into cells whose texts are copied into the column's own bytes, so
+        // the calls need nothing of Python.
         struct Column {
+            std::string name;
             bool scalar = true;
-            std::vector<hostsim::Value> values;  // one value, or n
+            py::array array;  // the values when not a scalar
+            bool numbers = false;
+            std::vector<Cell> cells;
+            std::string bytes;
         };
         std::vector<Column> columns(args.size());
-        const char* codec = codecOf(encoding_);
         for (std::size_t c = 0; c < args.size(); ++c) {
-            const std::string& argName = c < names.size() ? names[c] : "argument " + std::to_string(c + 1);
-            py::handle a = args[c];
             Column& col = columns[c];
+            col.name = c < names.size() ? names[c] : "argument " + std::to_string(c + 1);
+            py::handle a = args[c];
             if (!py::isinstance<py::array>(a)) {
-                col.values.push_back(toValue(a, codec, name, argName));
+                py::object keep;
+                col.cells.push_back(toCell(a, encoding_, keep, name, col.name));
+                copyTexts(col.cells, col.bytes);
                 continue;
             }
             col.scalar = false;
-            py::array array = py::reinterpret_borrow<py::array>(a);
-            if (array.ndim() != 1 || static_cast<std::size_t>(array.shape(0)) != n)
-                throw py::value_error("argument '" + argName + "' has the wrong shape");
-            col.values.reserve(n);
-            if (array.dtype().is(py::dtype::of<double>())) {
-                auto view = array.unchecked<double, 1>();
-                for (std::size_t i = 0; i < n; ++i)
-                    col.values.push_back(hostsim::Value::num(view(static_cast<py::ssize_t>(i))));
-            } else if (array.dtype().kind() == 'O') {
-                PyObject* const* items = static_cast<PyObject* const*>(array.data());
-                const py::ssize_t stride = array.strides(0) / static_cast<py::ssize_t>(sizeof(PyObject*));
-                for (std::size_t i = 0; i < n; ++i)
-                    col.values.push_back(
-                        toValue(py::handle(items[static_cast<py::ssize_t>(i) * stride]), codec, name, argName));
-            } else {
-                throw py::type_error(name + "() argument '" + argName +
+            col.array = py::reinterpret_borrow<py::array>(a);
+            if (col.array.ndim() != 1 || static_cast<std::size_t>(col.array.shape(0)) != n)
+                throw py::value_error("argument '" + col.name + "' has the wrong shape");
+            col.numbers = col.array.dtype().is(py::dtype::of<double>());
+            if (!col.numbers && col.array.dtype().kind() != 'O')
+                throw py::type_error(name + "() argument '" + col.name +
                                      "': arrays must be float64 or object (str, bytes, None)");
-            }
         }
+        auto readChunk = [&](std::size_t first, std::size_t last) {
+            for (Column& col : columns) {
+                if (col.scalar) continue;
+                col.cells.clear();
+                const auto* base = static_cast<const char*>(col.array.data());
+                const py::ssize_t stride = col.array.strides(0);
+                py::object keep;
+                for (std::size_t i = first; i < last; ++i) {
+                    const char* at = base + static_cast<py::ssize_t>(i) * stride;
+                    if (col.numbers) {
+                        double x;
+                        std::memcpy(&x, at, sizeof x);
+                        col.cells.push_back({Cell::Number, x, nullptr, 0});
+                    } else {
+                        PyObject* item;
+                        std::memcpy(&item, at, sizeof item);
+                        col.cells.push_back(toCell(item, encoding_, keep, name, col.name));
+                    }
+                }
+                copyTexts(col.cells, col.bytes);
+            }
+        };
 
-        std::vector<double> numbers(shape == 0 ? n : 0);
-        std::vector<std::string> texts(shape == 1 ? n : 0);
-        std::vector<std::uint32_t> statuses(n, 0);
+        py::array result;
+        double* numbers = nullptr;
+        PyObject** objects = nullptr;
+        if (shape == 0) {
+            result = py::array_t<double>(static_cast<py::ssize_t>(n));
+            numbers = static_cast<double*>(result.mutable_data());
+        } else if (shape == 1) {
+            result = py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
+            objects = static_cast<PyObject**>(result.mutable_data());
+        }
+        py::array_t<std::uint32_t> statusArray(static_cast<py::ssize_t>(n));
+        std::uint32_t* statuses = statusArray.mutable_data();
+        std::fill(statuses, statuses + n, 0u);
+
         // Rows with messages or a status other than StatusOk, the first ones kept whole.
         constexpr std::size_t KeptNotes = 1000;
         std::vector<std::pair<std::size_t, hostsim::CallResult>> notes;
         std::size_t noted = 0;
         std::optional<std::size_t> failedRow;
-        {
-            py::gil_scoped_release unlocked;
-            Entered in(*this);
-            RowCaller& caller = rowCaller(slot, columns.size());
-            std::vector<const hostsim::Value*> row(columns.size());
-            // A row worth reporting: its status, marks, result and the
-            // messages the log gained from `from` on. True when it ends the run.
-            auto note = [&](std::size_t i, std::size_t from, bool fatal, std::int64_t fatalCode) {
-                const std::vector<hostsim::IssuedMessage>& log = host_->messages().all();
-                hostsim::CallResult r;
-                r.fatal = fatal;
-                r.fatalCode = fatalCode;
-                r.status = fatal ? 0 : statuses[i];
-                if (shape == 1 && !fatal) r.text = texts[i];
-                if (!fatal) r.marks = caller.marks();
-                r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
-                const bool stop = failed(r);
-                if (fatal) statuses[i] = 0xFFFFFFFFu;
-                ++noted;
-                if (notes.size() < KeptNotes || stop) notes.emplace_back(i, std::move(r));
-                return stop;
-            };
-            // Rows go in chunks, each under the host's fatal-error jump point,
-            // with the host's message log emptied between them. Nothing in
-            // the guarded loop needs destroying, should the jump be taken.
-            constexpr std::size_t Chunk = 4096;
-            for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
-                const std::size_t last = std::min(n, first + Chunk);
+        constexpr std::size_t Chunk = 4096;
+        std::vector<std::string> texts(shape == 1 ? std::min(n, Chunk) : 0);
+        std::vector<const Cell*> row(columns.size());
+        for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
+            const std::size_t last = std::min(n, first + Chunk);
+            readChunk(first, last);
+            {
+                py::gil_scoped_release unlocked;
+                Entered in(*this);
+                RowCaller& caller = rowCaller(slot, columns.size());
+                // A row worth reporting: its status, marks, result and the
+                // messages the log gained from `from` on. True when it ends the run.
+                auto note = [&](std::size_t i, std::size_t from, bool fatal, std::int64_t fatalCode) {
+                    const std::vector<hostsim::IssuedMessage>& log = host_->messages().all();
+                    hostsim::CallResult r;
+                    r.fatal = fatal;
+                    r.fatalCode = fatalCode;
+                    r.status = fatal ? 0 : statuses[i];
+                    if (shape == 1 && !fatal) r.text = texts[i - first];
+                    if (!fatal) r.marks = caller.marks();
+                    r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
+                    const bool stop = failed(r);
+                    if (fatal) statuses[i] = 0xFFFFFFFFu;
+                    ++noted;
+                    if (notes.size() < KeptNotes || stop) notes.emplace_back(i, std::move(r));
+                    return stop;
+                };
+                // The chunk runs under the host's fatal-error jump point, with
+                // the host's message log emptied after it. Nothing in the
+                // guarded loop needs destroying, should the jump be taken.
                 volatile std::size_t current = first;
                 volatile std::size_t logBefore = 0;
                 const hostsim::CallResult run = host_->guarded([&] {
@@ -417,13 +513,13 @@ public:
                         current = i;
                         logBefore = host_->messages().size();
                         for (std::size_t c = 0; c < columns.size(); ++c)
-                            row[c] = &columns[c].values[columns[c].scalar ? 0 : i];
+                            row[c] = &columns[c].cells[columns[c].scalar ? 0 : i - first];
                         const RowCaller::Result r = caller.call(row);
                         statuses[i] = r.status;
                         if (shape == 0)
                             numbers[i] = r.hasNumber && !isMissing(r.number) ? r.number : std::nan("");
                         else if (shape == 1)
-                            texts[i].assign(r.text, r.textLength);
+                            texts[i - first].assign(r.text, r.textLength);
                         if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&
                             note(i, logBefore, false, 0)) {
                             failedRow = i;
@@ -437,28 +533,28 @@ public:
                 }
                 host_->messages().clear();
             }
+            if (shape == 1) {
+                const std::size_t done = failedRow ? *failedRow + 1 : last;
+                for (std::size_t i = first; i < done; ++i) {
+                    py::object v = decodeText(texts[i - first], encoding_, raw);
+                    Py_XDECREF(objects[i]);
+                    objects[i] = v.release().ptr();
+                }
+            }
+        }
+        if (shape == 1) {
+            // Rows never reached (after a failure) hold None.
+            for (std::size_t i = 0; i < n; ++i) {
+                if (objects[i] == nullptr) {
+                    Py_INCREF(Py_None);
+                    objects[i] = Py_None;
+                }
+            }
         }
 
         py::dict out;
-        if (shape == 0) {
-            py::array_t<double> result(static_cast<py::ssize_t>(n));
-            std::memcpy(result.mutable_data(), numbers.data(), n * sizeof(double));
-            out["result"] = result;
-        } else if (shape == 1) {
-            py::array result(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
-            PyObject** items = static_cast<PyObject**>(result.mutable_data());
-            for (std::size_t i = 0; i < n; ++i) {
-                py::object v = decodeText(texts[i], encoding_, raw);
-                Py_XDECREF(items[i]);
-                items[i] = v.release().ptr();
-            }
-            out["result"] = result;
-        } else {
-            out["result"] = py::none();
-        }
-        py::array_t<std::uint32_t> st(static_cast<py::ssize_t>(n));
-        std::memcpy(st.mutable_data(), statuses.data(), n * sizeof(std::uint32_t));
-        out["statuses"] = st;
+        out["result"] = shape == 2 ? py::object(py::none()) : py::object(result);
+        out["statuses"] = statusArray;
         py::list noteList;
         for (const auto& [i, r] : notes) {
             py::dict d = outcomeDict(r, encoding_, raw);
@@ -508,23 +604,24 @@ private:
         int slot() const { return slot_; }
         std::size_t argCount() const { return values_.size(); }
 
-        Result call(const std::vector<const hostsim::Value*>& row) {
+        Result call(const std::vector<const Cell*>& row) {
             lix::ArgumentBlock* b = block();
             b->siteState = 0;
             lix::ArgumentEntry* entries = lix::argumentEntries(b);
             for (std::size_t i = 0; i < row.size(); ++i) {
-                const hostsim::Value& v = *row[i];
+                const Cell& v = *row[i];
                 lix::ArgumentEntry& e = entries[i];
                 e.marks = 0;
-                if (v.kind == hostsim::Value::Kind::Number) {
+                if (v.kind == Cell::Number) {
                     numbers_[i] = v.number;
                     e.kind = lix::ArgKind::Numeric;
                     e.value = &numbers_[i];
-                } else if (v.kind == hostsim::Value::Kind::Text) {
+                } else if (v.kind == Cell::Text) {
                     lix::CharacterValue& cv = values_[i];
                     cv = {};
-                    cv.maxLength = cv.length = static_cast<std::int64_t>(v.bytes.size());
-                    cv.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(v.bytes.data()));
+                    cv.maxLength = cv.length = static_cast<std::int64_t>(v.length);
+                    // An empty text still points somewhere, as a host's does.
+                    cv.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(v.data != nullptr ? v.data : ""));
                     e.kind = static_cast<std::uint8_t>(lix::ArgKind::Character |
                                                        (utf8_ ? lix::ArgKind::Encoded : 0));
                     e.value = &cv;
@@ -630,10 +727,9 @@ private:
                                         const std::vector<std::string>& names) const {
         std::vector<hostsim::Value> values;
         values.reserve(args.size());
-        const char* codec = codecOf(encoding_);
         for (std::size_t i = 0; i < args.size(); ++i)
-            values.push_back(
-                toValue(args[i], codec, function, i < names.size() ? names[i] : "argument " + std::to_string(i + 1)));
+            values.push_back(toValue(args[i], encoding_, function,
+                                     i < names.size() ? names[i] : "argument " + std::to_string(i + 1)));
         return values;
     }
 
