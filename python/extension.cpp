@@ -343,14 +343,16 @@ bool failed(const hostsim::CallResult& r) {
     return !isCutResult(r);
 }
 
-int shapeOf(int slot) {
-    // 0 numeric, 1 character, 2 none
+// What an entry writes: a number, a character result, or nothing.
+enum class Shape { Numeric, Character, None };
+
+Shape shapeOf(int slot) {
     using namespace lix::Slot;
-    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return 2;
+    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return Shape::None;
     if ((slot >= CAT && slot <= CharAtPosition) || slot == QuotedWordScan || slot == QuotedWordScan + 1 ||
         slot == SUBPAD || slot == FirstChar || slot == NameLiteral)
-        return 1;
-    return 0;
+        return Shape::Character;
+    return Shape::Numeric;
 }
 
 int slotOf(const std::string& name) {
@@ -404,7 +406,7 @@ public:
     py::dict callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
                       std::size_t n, bool raw) {
         const int slot = slotOf(name);
-        const int shape = shapeOf(slot);
+        const Shape shape = shapeOf(slot);
 
         // Each argument: a scalar cell, or an array read a chunk at a time
         // into cells whose texts are copied into the column's own bytes, so
@@ -463,10 +465,10 @@ public:
         py::array result;
         double* numbers = nullptr;
         PyObject** objects = nullptr;
-        if (shape == 0) {
+        if (shape == Shape::Numeric) {
             result = py::array_t<double>(static_cast<py::ssize_t>(n));
             numbers = static_cast<double*>(result.mutable_data());
-        } else if (shape == 1) {
+        } else if (shape == Shape::Character) {
             result = py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
             objects = static_cast<PyObject**>(result.mutable_data());
         }
@@ -480,7 +482,7 @@ public:
         std::size_t noted = 0;
         std::optional<std::size_t> failedRow;
         constexpr std::size_t Chunk = 4096;
-        std::vector<std::string> texts(shape == 1 ? std::min(n, Chunk) : 0);
+        std::vector<std::string> texts(shape == Shape::Character ? std::min(n, Chunk) : 0);
         std::vector<const Cell*> row(columns.size());
         for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
             const std::size_t last = std::min(n, first + Chunk);
@@ -497,7 +499,7 @@ public:
                     r.fatal = fatal;
                     r.fatalCode = fatalCode;
                     r.status = fatal ? 0 : statuses[i];
-                    if (shape == 1 && !fatal) r.text = texts[i - first];
+                    if (shape == Shape::Character && !fatal) r.text = texts[i - first];
                     if (!fatal) r.marks = caller.marks();
                     r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
                     const bool stop = failed(r);
@@ -519,9 +521,9 @@ public:
                             row[c] = &columns[c].cells[columns[c].scalar ? 0 : i - first];
                         const RowCaller::Result r = caller.call(row);
                         statuses[i] = r.status;
-                        if (shape == 0)
+                        if (shape == Shape::Numeric)
                             numbers[i] = r.hasNumber && !isMissing(r.number) ? r.number : std::nan("");
-                        else if (shape == 1)
+                        else if (shape == Shape::Character)
                             texts[i - first].assign(r.text, r.textLength);
                         if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&
                             note(i, logBefore, false, 0)) {
@@ -536,7 +538,7 @@ public:
                 }
                 host_->messages().clear();
             }
-            if (shape == 1) {
+            if (shape == Shape::Character) {
                 const std::size_t done = failedRow ? *failedRow + 1 : last;
                 for (std::size_t i = first; i < done; ++i) {
                     py::object v = decodeText(texts[i - first], encoding_, raw);
@@ -545,7 +547,7 @@ public:
                 }
             }
         }
-        if (shape == 1) {
+        if (shape == Shape::Character) {
             // Rows never reached (after a failure) hold None.
             for (std::size_t i = 0; i < n; ++i) {
                 if (objects[i] == nullptr) {
@@ -556,7 +558,7 @@ public:
         }
 
         py::dict out;
-        out["result"] = shape == 2 ? py::object(py::none()) : py::object(result);
+        out["result"] = shape == Shape::None ? py::object(py::none()) : py::object(result);
         out["statuses"] = statusArray;
         py::list noteList;
         for (const auto& [i, r] : notes) {
@@ -656,7 +658,7 @@ private:
         lix::ArgumentBlock* block() { return reinterpret_cast<lix::ArgumentBlock*>(block_.data()); }
 
         void call(lix::ArgumentBlock* b, Result& r) {
-            if (shape_ == 0) {
+            if (shape_ == Shape::Numeric) {
                 double number = 0;
                 std::memcpy(&number, &Poison, sizeof number);
                 r.status = reinterpret_cast<lix::NumericEntry>(entry_)(b, &number);
@@ -681,7 +683,7 @@ private:
             } else {
                 r.status = reinterpret_cast<lix::CharacterEntry>(entry_)(b, &result_);
             }
-            if (shape_ == 1 && result_.data != nullptr && result_.length > 0) {
+            if (shape_ == Shape::Character && result_.data != nullptr && result_.length > 0) {
                 r.text = reinterpret_cast<const char*>(result_.data);
                 r.textLength = static_cast<std::size_t>(std::min(result_.length, ResultRoom));
             }
@@ -689,7 +691,7 @@ private:
 
         hostsim::Host& host_;
         int slot_;
-        int shape_;
+        Shape shape_;
         bool utf8_;
         void* entry_ = nullptr;
         std::vector<std::uint64_t> block_;
