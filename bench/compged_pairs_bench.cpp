@@ -73,7 +73,8 @@ void BM_CompgedPairs(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pairs.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(pairs.size()));
 }
 BENCHMARK(BM_CompgedPairs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -280,8 +280,14 @@ py::tuple messageTuple(const hostsim::IssuedMessage& m, hostsim::Encoding sessio
     switch (m.kind) {
         case Kind::Catalog: break;
         case Kind::Diagnostic: kind = "diagnostic"; break;
-        case Kind::Coded: kind = "coded"; encoding = hostsim::Encoding::Utf8; break;
-        case Kind::Line: kind = "line"; encoding = hostsim::Encoding::Utf8; break;
+        case Kind::Coded:
+            kind = "coded";
+            encoding = hostsim::Encoding::Utf8;
+            break;
+        case Kind::Line:
+            kind = "line";
+            encoding = hostsim::Encoding::Utf8;
+            break;
     }
     py::list inserts;
     for (const hostsim::Insert& insert : m.inserts) {
@@ -589,9 +595,13 @@ private:
         };
 
         RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8)
-            : host_(host), slot_(slot), shape_(shapeOf(slot)), utf8_(utf8),
+            : host_(host),
+              slot_(slot),
+              shape_(shapeOf(slot)),
+              utf8_(utf8),
               block_(lix::argumentBlockSize(static_cast<int>(argCount)) / 8 + 1),
-              values_(argCount), numbers_(argCount) {
+              values_(argCount),
+              numbers_(argCount) {
             entry_ = host.functionTable()[slot];
             block()->context = host.session().context();
             block()->form = lix::Form::Function;
@@ -627,8 +637,8 @@ private:
                     cv.maxLength = cv.length = static_cast<std::int64_t>(v.length);
                     // An empty text still points somewhere, as a host's does.
                     cv.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(v.data != nullptr ? v.data : ""));
-                    e.kind = static_cast<std::uint8_t>(lix::ArgKind::Character |
-                                                       (utf8_ ? lix::ArgKind::Encoded : 0));
+                    e.kind =
+                        static_cast<std::uint8_t>(lix::ArgKind::Character | (utf8_ ? lix::ArgKind::Encoded : 0));
                     e.value = &cv;
                 } else {
                     e.kind = 0;
@@ -807,8 +817,8 @@ To operationAs(From fn) {
 
 class Stream {
 public:
-    Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream, double seedValue,
-           double keyValue, const py::dict& settings, std::optional<std::string> options)
+    Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream,
+           double seedValue, double keyValue, const py::dict& settings, std::optional<std::string> options)
         : methodName_(method) {
         const std::vector<Setting> parsed = readSettings(settings);
         std::lock_guard<std::mutex> hold(moduleState().lock);
