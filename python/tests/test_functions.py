@@ -185,3 +185,12 @@ def test_vectorised_long_texts_match_single_calls():
     got = s.compged(np.array(texts, dtype=object), np.array(others, dtype=object))
     assert list(got) == [s.compged(a, b) for a, b in zip(texts, others)]
     assert list(s.complev(np.array(texts * 20, dtype=object), "abc")) == [s.complev(t, "abc") for t in texts] * 20
+
+
+def test_call_by_the_names_lix_knows():
+    s = lixbotra.Session()
+    want = lix_eval(["findw('one,two', 'two', ',')", "NameLiteral('a b')"])
+    assert s.call("findw", "one,two", "two", ",") == want[0]["result"]
+    assert s.call("NameLiteral", np.array(["a b"], dtype=object), raw=True)[0] == want[1]["result"].encode("latin-1")
+    with pytest.raises(ValueError):
+        s.call("NOSUCH", "a")
