@@ -1,0 +1,435 @@
+"""The lixbotra string functions and random streams, from Python.
+
+Every call goes to the real lixbotra module through the substitute host, the
+way ``lix eval`` and ``lix rng`` make it, so the answers are the host's:
+
+    >>> import lixbotra
+    >>> lixbotra.compged("kitten", "sitting")
+    ...
+    >>> s = lixbotra.Session(encoding="utf-8")
+    >>> s.countw("a,b c", chars=" ,")
+    3.0
+
+Arguments: ``str`` (encoded in the session's encoding), ``bytes`` (as they
+are), ``int`` and ``float`` (numbers) and ``None`` (the missing value). NumPy
+arrays and pandas Series in place of scalars are broadcast like NumPy and give
+an array (a Series with the index of the first Series argument).
+
+Results: ``str`` for character results (``bytes`` with ``raw=True``), ``float``
+for numbers, ``None`` for the missing value. An error status raises
+:class:`Error`; a result that had to be cut is returned and a
+:class:`TruncationWarning` issued. The package never prints.
+"""
+
+import functools
+import threading
+import warnings as _warnings
+from collections import namedtuple
+
+import numpy as _np
+
+from . import _lixbotra as _native
+
+__all__ = [
+    "Session", "Stream", "BitGenerator", "Error", "Warning", "TruncationWarning", "ModifierWarning",
+    "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
+]
+
+StatusOk = 0
+StatusInvalidArgument = 120836
+StatusMissingResult = 120833
+
+Message = namedtuple("Message", "kind catalog number severity inserts text")
+Message.__doc__ = """A message the module issued: kind ("catalog", "coded", "diagnostic" or
+"line"), catalog (744 for catalog messages), number (the catalog number or
+the 32-bit code), severity, inserts and the host's rendered text."""
+
+
+class Error(Exception):
+    """A call ended with an error status.
+
+    Attributes: ``function``, ``status`` (the number, None for a fatal error),
+    ``status_name``, ``marks`` (0-based indexes of the arguments the module
+    marked, as ``lix eval --json`` gives them), ``arguments`` (the same as
+    1-based argument numbers), ``messages`` (:class:`Message` list) and ``row``
+    (the failing row of a vectorised call, else None).
+    """
+
+    def __init__(self, function, outcome, row=None):
+        self.function = function
+        self.status = outcome["status"]
+        self.status_name = outcome["status_name"]
+        self.marks = list(outcome["marks"])
+        self.arguments = [m + 1 for m in self.marks]
+        self.messages = [Message(*m) for m in outcome["messages"]]
+        self.row = row
+        text = outcome.get("error") or "; ".join(m.text for m in self.messages) or self.status_name
+        where = "" if row is None else f" (row {row})"
+        super().__init__(f"{function}{where}: status {self.status} {self.status_name}: {text}")
+
+
+class Warning(UserWarning):  # noqa: A001 - the package's own warning class
+    """A message the module issued on a call that still gave its result.
+
+    Attributes: ``function``, ``messages`` (:class:`Message` list) and
+    ``rows`` (for a vectorised call, how many rows issued such messages).
+    """
+
+    def __init__(self, function, messages, rows=None):
+        self.function = function
+        self.messages = list(messages)
+        self.rows = rows
+        text = "; ".join(m.text for m in self.messages)
+        more = "" if rows is None else f" ({rows} rows)"
+        super().__init__(f"{function}: {text}{more}")
+
+
+class TruncationWarning(Warning):
+    """The result did not fit and was cut (messages 8, 27, 28, 29)."""
+
+
+class ModifierWarning(Warning):
+    """A modifier letter the function does not know was ignored."""
+
+
+class StreamWarning(Warning):
+    """A stream was made with another method, seed or key than asked."""
+
+
+def _warning_class(message):
+    if message.kind == "catalog" and message.number in (8, 27, 28, 29):
+        return TruncationWarning
+    if (message.kind == "catalog" and message.number == 6) or message.kind == "diagnostic":
+        return ModifierWarning
+    return Warning
+
+
+def _warn(function, messages, rows=None, stacklevel=4):
+    """One warning for each class of the messages."""
+    by_class = {}
+    for m in messages:
+        by_class.setdefault(_warning_class(m), []).append(m)
+    for cls, group in by_class.items():
+        _warnings.warn(cls(function, group, rows), stacklevel=stacklevel)
+
+
+# The functions by their Python names: the entry, the required parameters,
+# the optional ones (also keywords), and the name of the variadic pieces.
+_Fn = namedtuple("_Fn", "entry required optional variadic")
+FUNCTIONS = {
+    "find_name_start_char": _Fn("FindNameStartChar", ("text",), ("start",), None),
+    "find_name_char": _Fn("FindNameChar", ("text",), ("start",), None),
+    "cat": _Fn("CAT", (), (), "piece"),
+    "catb": _Fn("CATB", (), (), "piece"),
+    "catc": _Fn("CATC", (), (), "piece"),
+    "catm": _Fn("CATM", ("separator",), (), "piece"),
+    "catq": _Fn("CATQ", ("modifiers",), (), "item"),
+    "cats": _Fn("CATS", (), (), "piece"),
+    "catt": _Fn("CATT", (), (), "piece"),
+    "catx": _Fn("CATX", ("separator",), (), "piece"),
+    "char_at_position": _Fn("CharAtPosition", ("text", "position"), (), None),
+    "compcost": _Fn("COMPCOST", (), (), "argument"),
+    "compged": _Fn("COMPGED", ("text1", "text2"), ("cutoff", "modifiers"), None),
+    "complev": _Fn("COMPLEV", ("text1", "text2"), ("cutoff", "modifiers"), None),
+    "countc": _Fn("COUNTC", ("text", "chars"), ("modifiers",), None),
+    "quoted_word_count": _Fn("QuotedWordCount", ("text",), ("delimiters",), None),
+    "countw": _Fn("COUNTW", ("text",), ("chars", "modifiers"), None),
+    "find": _Fn("FIND", ("text", "substring"), ("modifiers", "start"), None),
+    "findc": _Fn("FINDC", ("text", "chars"), ("modifiers", "start"), None),
+    "findlev": _Fn("FINDLEV", ("text", "word", "n"), ("start", "modifiers"), None),
+    "findw": _Fn("FINDW", ("text", "word"), ("chars", "modifiers", "start"), None),
+    "first_char": _Fn("FirstChar", ("text",), (), None),
+    "substring_index": _Fn("SubstringIndex", ("text", "substring"), (), None),
+    "name_check_code": _Fn("NameCheckCode", ("name",), ("rule",), None),
+    "name_literal": _Fn("NameLiteral", ("text",), (), None),
+    "find_non_name_start_char": _Fn("FindNonNameStartChar", ("text",), ("start",), None),
+    "find_non_name_char": _Fn("FindNonNameChar", ("text",), ("start",), None),
+    "name_is_valid": _Fn("NameIsValid", ("name",), ("rule",), None),
+    "quoted_word_scan": _Fn("QuotedWordScan", ("text", "n"), ("delimiters",), None),
+    "subpad": _Fn("SUBPAD", ("text", "position"), ("length",), None),
+}
+
+# Optional arguments that the function reads by position: each needs the one before.
+_NEEDS = {("countw", "modifiers"): "chars", ("findw", "modifiers"): "chars"}
+
+
+def _arguments(name, fn, args, kwargs):
+    """The host arguments of a call and their names, in the order the entry reads them."""
+    params = fn.required + fn.optional
+    values = {}
+    extra = []
+    if fn.variadic is None and len(args) > len(params):
+        raise TypeError(f"{name}() takes at most {len(params)} arguments ({len(args)} given)")
+    for i, v in enumerate(args):
+        if i < len(params):
+            values[params[i]] = v
+        else:
+            extra.append(v)
+    costs = {}
+    for key, v in kwargs.items():
+        if key in params:
+            if key in values:
+                raise TypeError(f"{name}() got multiple values for argument '{key}'")
+            values[key] = v
+        elif name == "compcost":
+            costs[key.upper()] = v
+        else:
+            raise TypeError(f"{name}() got an unexpected keyword argument '{key}'")
+    missing = [p for p in fn.required if p not in values]
+    if missing:
+        raise TypeError(f"{name}() missing required argument '{missing[0]}'")
+    for p in fn.optional:
+        need = _NEEDS.get((name, p))
+        if p in values and need is not None and need not in values:
+            raise TypeError(f"{name}() argument '{p}' needs '{need}' before it")
+    names = [p for p in params if p in values]
+    out = [values[p] for p in names]
+    for i, v in enumerate(extra, start=len(names) + 1):
+        out.append(v)
+        names.append(f"{fn.variadic} {i}")
+    for op, cost in costs.items():
+        out += [op, cost]
+        names += [f"operation {op}", f"cost of {op}"]
+    return out, names
+
+
+def _is_vector(v):
+    return isinstance(v, _np.ndarray) or type(v).__name__ in ("Series", "Index") and hasattr(v, "to_numpy")
+
+
+def _as_array(v, name, function):
+    """A vector argument as a NumPy array the native loop reads: float64 or object."""
+    if not isinstance(v, _np.ndarray):  # pandas
+        if v.dtype.kind in "fiub":
+            v = v.to_numpy(dtype=_np.float64, na_value=_np.nan)
+        else:
+            v = v.to_numpy(dtype=object, na_value=None)
+    if v.dtype.kind in "fiub":
+        return v.astype(_np.float64, copy=False)
+    if v.dtype.kind in "OUS":
+        return v.astype(object, copy=False)
+    raise TypeError(f"{function}() argument '{name}' must be an array of str, bytes, numbers or None,"
+                    f" not of {v.dtype}")
+
+
+class Session:
+    """One host session, as ``lix eval`` has: its encoding ("latin1" or
+    "utf-8"), named host settings (``{"OSENV.KRO_RNG_METHOD": "PCG64I"}``;
+    int, float or str each) and the start-up option text (``"-rngseed 42"``).
+
+    Sessions are independent: a cost table set by ``compcost`` stays in its
+    session. A session serves one thread at a time (others wait).
+    """
+
+    def __init__(self, encoding="latin1", settings=None, options=None):
+        self._native = _native.Session(encoding, dict(settings or {}), options)
+
+    @property
+    def encoding(self):
+        return self._native.encoding
+
+    def call(self, name, *args, raw=False):
+        """Calls an entry by the name lix knows it by (``"COMPGED"``,
+        ``"NameLiteral"``; case-blind) with positional arguments."""
+        values = list(args)
+        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw)
+
+    def _call(self, name, args, kwargs):
+        raw = bool(kwargs.pop("raw", False))
+        fn = FUNCTIONS[name]
+        values, names = _arguments(name, fn, args, kwargs)
+        return self._dispatch(name, fn.entry, values, names, raw)
+
+    def _dispatch(self, name, entry, values, names, raw):
+        if any(_is_vector(v) for v in values):
+            return self._call_many(name, entry, values, names, raw)
+        outcome = self._native.call(entry, values, names, raw)
+        return _finish(name, outcome)
+
+    def _call_many(self, name, entry, values, names, raw):
+        index = None
+        for v in values:
+            if index is None and type(v).__name__ == "Series":
+                index = v.index
+        arrays = [_as_array(v, n, name) if _is_vector(v) else v for v, n in zip(values, names)]
+        shape = _np.broadcast_shapes(*[a.shape for a in arrays if isinstance(a, _np.ndarray)])
+        count = int(_np.prod(shape, dtype=_np.int64))
+        flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
+        out = self._native.call_many(entry, flat, names, count, raw)
+        failed = out["failed_row"]
+        if failed is not None:
+            note = out["notes"][-1]
+            raise Error(name, note, row=_row_label(failed, shape, index))
+        messages = [Message(*m) for note in out["notes"] for m in note["messages"]]
+        if messages:
+            first = {}
+            for m in messages:
+                first.setdefault((_warning_class(m), m.number), m)
+            _warn(name, list(first.values()), rows=out["noted"])
+        result = out["result"]
+        if result is None:
+            return None
+        result = result.reshape(shape)
+        if index is not None and result.ndim == 1 and len(index) == len(result):
+            import pandas
+            return pandas.Series(result, index=index, name=name)
+        return result
+
+
+def _row_label(row, shape, index):
+    if index is not None and len(shape) == 1 and len(index) == shape[0]:
+        return index[row]
+    if len(shape) <= 1:
+        return row
+    return tuple(int(i) for i in _np.unravel_index(row, shape))
+
+
+def _finish(name, outcome):
+    """The result of one call, or its Error; warnings for the messages of a call that gave its result."""
+    status = outcome["status"]
+    messages = [Message(*m) for m in outcome["messages"]]
+    if outcome.get("error") or status is None:
+        raise Error(name, outcome)
+    if status in (StatusOk, StatusMissingResult) or outcome["cut"]:
+        if messages:
+            _warn(name, messages)
+        return outcome["result"]
+    raise Error(name, outcome)
+
+
+def _method(name, fn):
+    params = ", ".join(list(fn.required) + [f"{p}=None" for p in fn.optional] +
+                       ([f"*{fn.variadic}s"] if fn.variadic else []) + ["raw=False"])
+
+    def call(self, *args, **kwargs):
+        return self._call(name, args, kwargs)
+
+    call.__name__ = name
+    call.__qualname__ = f"Session.{name}"
+    call.__doc__ = f"{name}({params}): the module's {fn.entry}."
+    return call
+
+
+def _function(name, fn):
+    def call(*args, **kwargs):
+        return default_session()._call(name, args, kwargs)
+
+    call.__name__ = name
+    call.__doc__ = _method(name, fn).__doc__ + " In this thread's default Latin-1 session."
+    return call
+
+
+def module_path():
+    """The lixbotra module the package drives: $LIXBOTRA_MODULE when set, else
+    the module installed beside the package, else (for the package of a build
+    folder) the module of that build. Raises RuntimeError when there is none."""
+    return _native.module_path()
+
+
+_local = threading.local()
+
+
+def default_session():
+    """This thread's default session (Latin-1, no settings), made on first use."""
+    session = getattr(_local, "session", None)
+    if session is None:
+        session = _local.session = Session()
+    return session
+
+
+for _name, _fn in FUNCTIONS.items():
+    setattr(Session, _name, _method(_name, _fn))
+    globals()[_name] = _function(_name, _fn)
+    __all__.append(_name)
+del _name, _fn
+
+
+# ---------------------------------------------------------------- streams
+
+OPERATIONS = tuple(_native.operation_names())
+
+
+class Stream:
+    """A fresh random stream of the module, initialised once, as ``lix rng``
+    makes it: ``Stream("FRY4X64", seed=12345, key=9, stream=3)``. A seed of 0
+    draws one (``.seed`` tells which).
+
+    Draws: ``next32(n)``, ``next64(n)``, ``uniform(n)``, ``generator(n)`` (the
+    stream's generator entry, what ``lix rng`` prints by default) and every
+    operation by name, as ``op("uniform53Open", n)`` or ``uniform53Open(n)``.
+    With n, a NumPy array; without, one value. When the stream could not be
+    made as asked (an unknown method, a key out of range, ...) ``status`` is
+    not 0 and a :class:`StreamWarning` is issued.
+    """
+
+    def __init__(self, method, seed=0, key=0, stream=0, *, seed_value=0.0, key_value=0.0, settings=None,
+                 options=None):
+        self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
+                                      dict(settings or {}), options)
+        if self._native.status != 0:
+            _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
+                Message("stream", 0, self._native.status, 0, [],
+                        f"drawing from {self._native.method} (stream status 0x{self._native.status:08x})")]),
+                stacklevel=2)
+
+    method = property(lambda self: self._native.method, doc="The method drawn from.")
+    status = property(lambda self: self._native.status, doc="The stream's first problem code, 0 when none.")
+    seed = property(lambda self: self._native.seed)
+    key = property(lambda self: self._native.key)
+    stream = property(lambda self: self._native.stream)
+
+    @property
+    def messages(self):
+        """The messages the stream issued while it was made."""
+        return [Message(*m) for m in self._native.messages]
+
+    def op(self, name, n=None):
+        """n draws of the operation name (one value when n is None)."""
+        if n is None:
+            return self._native.draw(name, 1)[0].item()
+        return self._native.draw(name, _count(n))
+
+    def next32(self, n=None):
+        return self.op("next32", n)
+
+    def next64(self, n=None):
+        return self.op("next64", n)
+
+    def uniform(self, n=None):
+        return self.op("uniform", n)
+
+    def generator(self, n=None):
+        return self.op("generator", n)
+
+    def skip(self, n, op="generator"):
+        """Throws away n draws of op."""
+        self._native.skip(op, _count(n))
+
+    def __getattr__(self, name):
+        if name in OPERATIONS:
+            return functools.partial(self.op, name)
+        raise AttributeError(name)
+
+    def __repr__(self):
+        return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"
+
+
+def _count(n):
+    n = int(n)
+    if n < 0:
+        raise ValueError("a count cannot be negative")
+    return n
+
+
+class BitGenerator:
+    """A module stream as a NumPy bit generator:
+    ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
+    Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
+    Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen), or
+    for a method without them the top 53 bits of next64.
+    """
+
+    def __init__(self, method, seed=0, key=0, stream=0, **options):
+        self.stream = Stream(method, seed, key, stream, **options)
+        self.capsule = self.stream._native.capsule()
+        self.lock = threading.Lock()

@@ -1,0 +1,44 @@
+"""The package on a Dask cluster of worker processes gives what one process gives."""
+import numpy as np
+import pandas as pd
+import pytest
+
+distributed = pytest.importorskip("distributed", reason="distributed (Debian: python3-distributed) is not installed")
+dd = pytest.importorskip("dask.dataframe", reason="dask.dataframe (Debian: python3-dask) is not installed")
+
+pytestmark = pytest.mark.filterwarnings("ignore::DeprecationWarning")  # tornado, inside distributed
+
+NAMES = ["Jon Smith", "John Smyth", "Ann-Marie, Lee", "Anne Marie Lee", "", "O'Brien", "OBrien", "Zoë Ng"]
+
+
+def score(part, partition_info=None):
+    """One partition: edit scores, word counts and draws of a stream numbered after the partition."""
+    import lixbotra
+    number = partition_info["number"] if partition_info else 0
+    out = pd.DataFrame(index=part.index)
+    out["ged"] = lixbotra.compged(part["a"], part["b"], modifiers="i")
+    out["words"] = lixbotra.countw(part["a"], chars=" ,-")
+    out["draw"] = lixbotra.Stream("FRY4X64", seed=2024, key=7, stream=number).uniform(len(part))
+    return out
+
+
+def frame(rows):
+    rng = np.random.default_rng(5)
+    return pd.DataFrame({"a": rng.choice(NAMES, rows), "b": rng.choice(NAMES, rows)})
+
+
+def test_cluster_matches_one_process():
+    data = frame(400)
+    parts = 4
+    ddf = dd.from_pandas(data, npartitions=parts)
+    meta = pd.DataFrame({"ged": pd.Series(dtype="f8"), "words": pd.Series(dtype="f8"),
+                         "draw": pd.Series(dtype="f8")})
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        got = ddf.map_partitions(score, meta=meta).compute(scheduler=client)
+        pids = set(client.run(lambda: __import__("os").getpid()).values())
+    assert len(pids) == 2
+    want = pd.concat([score(ddf.get_partition(i).compute(scheduler="sync"), {"number": i})
+                      for i in range(parts)])
+    pd.testing.assert_frame_equal(got, want)
+    assert got["draw"].nunique() == len(got)

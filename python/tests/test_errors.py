@@ -1,0 +1,152 @@
+"""Errors, warnings and wrong arguments: reported as Python reports them, the session usable after."""
+import threading
+import warnings
+
+import numpy as np
+import pytest
+
+import lixbotra
+from conftest import lix_eval
+
+
+def test_error_carries_status_marks_and_messages():
+    s = lixbotra.Session()
+    with pytest.raises(lixbotra.Error) as caught:
+        s.compcost("insert", 5, "bogus", 1)
+    e = caught.value
+    want = lix_eval(["COMPCOST('insert', 5, 'bogus', 1)"])[0]
+    assert (e.status, e.status_name, e.marks) == (want["status"], want["status_name"], want["marks"])
+    assert e.arguments == [m + 1 for m in want["marks"]]
+    assert [(m.catalog, m.number, m.text) for m in e.messages] == \
+        [(m["catalog"], m["number"], m["text"]) for m in want["messages"]]
+    assert e.function == "compcost" and e.row is None
+    assert s.complev("kitten", "sitting") == 3
+
+
+@pytest.mark.parametrize("name, args", [
+    ("char_at_position", ("abc", None)),
+    ("subpad", ("abc", None)),
+    ("complev", ("abc", None)),
+    ("countw", (None,)),
+    ("find", ("abc", "b", "", None)),
+])
+def test_missing_values_as_lix_has_them(name, args):
+    from conftest import expression, same
+    want = lix_eval([expression(name, *args)])[0]
+    if want["status"] == 0 or want["status_name"] == "missing_result":
+        assert same(getattr(lixbotra, name)(*args), want)
+    else:
+        with pytest.raises(lixbotra.Error) as caught:
+            getattr(lixbotra, name)(*args)
+        assert caught.value.marks == want["marks"]
+
+
+@pytest.mark.parametrize("call, argument", [
+    (lambda: lixbotra.compged("a", object()), "text2"),
+    (lambda: lixbotra.countw("a", chars=["x"]), "chars"),
+    (lambda: lixbotra.catx("-", "a", {}), "piece 3"),
+    (lambda: lixbotra.findc(np.array(["a", "b"]), np.array([1 + 2j, 3j])), "chars"),
+])
+def test_wrong_types_name_the_argument(call, argument):
+    with pytest.raises(TypeError, match=f"'{argument}'"):
+        call()
+
+
+@pytest.mark.parametrize("call", [
+    lambda: lixbotra.compged("a"),
+    lambda: lixbotra.compged("a", "b", 1, "i", "extra"),
+    lambda: lixbotra.compged("a", "b", cutof=1),
+    lambda: lixbotra.countw("a", modifiers="q"),
+])
+def test_wrong_calls_raise_type_error(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_unencodable_text_raises_and_leaves_the_session_usable():
+    s = lixbotra.Session()
+    with pytest.raises(UnicodeEncodeError):
+        s.countc("price in \u20ac", "\u20ac")
+    assert s.countc("caf\xe9", "\xe9") == 1
+    assert lixbotra.Session(encoding="utf-8").countc("price in \u20ac", "\u20ac") == 1
+
+
+def test_cut_result_is_returned_with_a_truncation_warning(record_warnings):
+    s = lixbotra.Session()
+    result = s.cat("x" * 20000, "y" * 20000)
+    assert result == "x" * 20000 + "y" * 12767
+    (w,) = record_warnings
+    assert issubclass(w.category, lixbotra.TruncationWarning)
+    assert w.message.messages[0].number == 28
+    assert s.cat("a", "b") == "ab"
+
+
+def test_unknown_modifier_warns(record_warnings):
+    assert lixbotra.countc("abc", "a", "z") == 1
+    assert [w.category for w in record_warnings] == [lixbotra.ModifierWarning]
+    assert record_warnings[0].message.messages[0].number == 6
+
+
+def test_vectorised_error_names_the_row_and_warnings_are_summed(record_warnings):
+    s = lixbotra.Session()
+    with pytest.raises(lixbotra.Error) as caught:
+        s.compcost(np.array(["insert", "bogus", "delete"], dtype=object), 5)
+    assert caught.value.row == 1
+    got = s.countc(np.array(["abc", "aaa", "b"]), "a", "z")
+    assert list(got) == [1, 3, 0]
+    (w,) = record_warnings
+    assert w.category is lixbotra.ModifierWarning and w.message.rows == 3
+    assert s.countc("a", "a") == 1
+
+
+def test_vectorised_cut_results_are_returned_and_rows_with_errors_stop_the_run(record_warnings):
+    s = lixbotra.Session()
+    long = "x" * 20000
+    got = s.cat(np.array([long, "a", long], dtype=object), long)
+    assert [len(g) for g in got] == [32767, 20001, 32767]
+    (w,) = record_warnings
+    assert w.category is lixbotra.TruncationWarning and w.message.rows == 2
+    with pytest.raises(lixbotra.Error) as caught:
+        s.char_at_position("abc", np.array([1.0, 2.0, np.nan, 1.0]))
+    want = lix_eval(["CharAtPosition('abc', .)"])[0]
+    assert (caught.value.row, caught.value.status, caught.value.marks) == (2, want["status"], want["marks"])
+
+
+def test_unknown_encoding_and_settings():
+    with pytest.raises(ValueError):
+        lixbotra.Session(encoding="ebcdic")
+    with pytest.raises(TypeError):
+        lixbotra.Session(settings={"OSENV.KRO_RNG_METHOD": ["x"]})
+
+
+def test_sessions_in_threads_do_not_mix():
+    # The same UTF-8 bytes in a Latin-1 and a UTF-8 session, used from threads
+    # at once: the first counts bytes, the second characters.
+    latin, utf8 = lixbotra.Session(), lixbotra.Session(encoding="utf-8")
+    text = "\xe9t\xe9 \xe0 caf\xe9".encode()
+    texts = np.array([text] * 2000, dtype=object)
+    want = {latin: lix_eval(["COUNTC('%s'x, 'c3a9'x)" % text.hex()])[0]["result"],
+            utf8: lix_eval(["COUNTC('%s'x, 'c3a9'x)" % text.hex()], "--encoding", "utf-8")[0]["result"]}
+    assert want[latin] != want[utf8]
+    failures = []
+
+    def run(session):
+        for _ in range(5):
+            got = session.countc(texts, "\xe9".encode())
+            if not (got == want[session]).all():
+                failures.append(session.encoding)
+
+    threads = [threading.Thread(target=run, args=(s,)) for s in (latin, utf8, latin, utf8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not failures
+    assert latin.countc(text, "\xe9".encode()) == want[latin]
+
+
+def test_warnings_filter_error_raises():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", lixbotra.TruncationWarning)
+        with pytest.raises(lixbotra.TruncationWarning):
+            lixbotra.cat("x" * 40000)

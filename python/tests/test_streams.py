@@ -1,0 +1,101 @@
+"""Streams against lix rng, and the NumPy bit generator."""
+import threading
+
+import numpy as np
+import pytest
+
+import lixbotra
+from conftest import lix_rng
+
+DETERMINISTIC = ["FRY2X32", "FRY2X64", "FRY4X64", "MH3", "MT1998", "MT32", "MT64", "MTHYBRID", "PCG32I",
+                 "PCG64I", "RANUNI", "SUBKEY32", "SUBKEY64", "XOR1024", "XOR128", "XOR4096", "XOR64", "XORGENS"]
+
+
+def _options(seed, key, stream):
+    return ["--seed", str(seed), "--key", str(key), "--stream", str(stream)]
+
+
+@pytest.mark.parametrize("method", DETERMINISTIC)
+def test_every_method_draws_what_lix_rng_prints(method):
+    key = 0 if method in ("MH3", "RANUNI") or method.startswith("XOR") else 9
+    options = ["--seed", "12345", "--key", str(key), "--stream", "3"]
+    s = lixbotra.Stream(method, seed=12345, key=key, stream=3)
+    assert s.status == 0 and (s.seed, s.key, s.stream) == (12345, key, 3)
+    assert list(s.generator(5)) == lix_rng(method, *options, "--count", "5")
+    for op in ("next32", "next64", "uniform"):
+        t = lixbotra.Stream(method, seed=12345, key=key, stream=3)
+        assert list(t.op(op, 4)) == lix_rng(method, *options, "--op", op, "--count", "4"), op
+
+
+@pytest.mark.parametrize("op", ["uniform", "uniformFull", "uniform53OpenOdd", "uniform64Closed", "next64"])
+def test_operations_by_name_and_skip(op):
+    s = lixbotra.Stream("FRY4X64", seed=12345, key=9, stream=3)
+    s.skip(7, op=op)
+    want = lix_rng("FRY4X64", *_options(12345, 9, 3), "--op", op, "--skip", "7", "--count", "3")
+    assert list(getattr(s, op)(3)) == want
+    one = lixbotra.Stream("FRY4X64", seed=12345, key=9, stream=3).op(op)
+    assert isinstance(one, float if op != "next64" else int)
+
+
+def test_result_types_and_one_value():
+    s = lixbotra.Stream("PCG64I", seed=42)
+    assert s.next32(3).dtype == np.uint32 and s.next64(3).dtype == np.uint64 and s.uniform(3).dtype == np.float64
+    assert isinstance(s.next64(), int) and s.next64(0).shape == (0,)
+    with pytest.raises(AttributeError):
+        s.no_such_operation
+    with pytest.raises(ValueError):
+        s.op("no_such_operation", 1)
+    with pytest.raises(ValueError):
+        s.next32(-1)
+
+
+def test_a_fallback_warns_and_draws_what_lix_draws(record_warnings):
+    s = lixbotra.Stream("NOSUCH", seed=5)
+    assert s.method == "MTHYBRID" and s.status == 0x8C7FE80B
+    assert [w.category for w in record_warnings] == [lixbotra.StreamWarning]
+    assert list(s.generator(3)) == lix_rng("NOSUCH", "--seed", "5", "--count", "3")
+
+
+def test_drawn_seed_is_shown():
+    s = lixbotra.Stream("MT64")
+    assert s.seed != 0
+    assert list(s.next64(2)) == lix_rng("MT64", "--seed", str(s.seed), "--op", "next64", "--count", "2")
+
+
+def test_settings_and_options_are_taken():
+    s = lixbotra.Stream("PCG64I", seed=3, settings={"OSENV.KRO_RNG_SEVERITY": 0}, options="-rngseed 1")
+    assert list(s.generator(2)) == lix_rng("PCG64I", "--seed", "3", "--set", "OSENV.KRO_RNG_SEVERITY=0",
+                                           "--options", "-rngseed 1", "--count", "2")
+
+
+def test_a_method_without_53_bit_doubles_still_serves_numpy():
+    gen = np.random.Generator(lixbotra.BitGenerator("MT1998", seed=11))
+    top = lixbotra.Stream("MT1998", seed=11).next64(3) >> np.uint64(11)
+    assert list(gen.random(3)) == list(top.astype(np.float64) * 2.0**-53)
+
+
+@pytest.mark.parametrize("method", ["PCG64I", "FRY4X64"])
+def test_numpy_generator_draws_the_streams_numbers(method):
+    gen = np.random.Generator(lixbotra.BitGenerator(method, seed=42, key=1))
+    raw = lixbotra.Stream(method, seed=42, key=1)
+    assert list(gen.random(5)) == list(raw.op("uniform53ClosedOpen", 5))
+    assert gen.bit_generator.stream.method == method
+    again = np.random.Generator(lixbotra.BitGenerator(method, seed=42, key=1))
+    assert (again.integers(0, 1000, 50) == np.random.Generator(
+        lixbotra.BitGenerator(method, seed=42, key=1)).integers(0, 1000, 50)).all()
+    x = gen.random(100_000)
+    assert 0 <= x.min() and x.max() < 1 and abs(x.mean() - 0.5) < 0.01
+    assert abs(gen.standard_normal(100_000).std() - 1) < 0.02
+
+
+def test_numpy_generator_from_threads():
+    gen = np.random.Generator(lixbotra.BitGenerator("MT64", seed=7))
+    out = []
+    threads = [threading.Thread(target=lambda: out.append(gen.random(10_000))) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    together = np.sort(np.concatenate(out))
+    alone = np.sort(np.random.Generator(lixbotra.BitGenerator("MT64", seed=7)).random(40_000))
+    assert (together == alone).all()
