@@ -1,0 +1,328 @@
+// The set scans' kernels and the choice among them. The portable kernels
+// look each byte up in the flags; on x86-64 the vector kernels classify 16
+// (SSSE3) or 32 (AVX2) bytes a step with two nibble tables built from the
+// flags, each compiled under its own target, in its own namespace, from
+// set_scan_lanes.inc. Which kernels the processor supports is asked at each
+// call (a read of the compiler runtime's processor record); the callers
+// take the vector kernels only for texts long enough to repay that and the
+// building of the tables.
+//
+// 64-bit Windows builds keep to 16-byte vectors, as compged_vector.cpp
+// explains (GCC realigns no stack for 32-byte spills there).
+#include "strings/common/set_scan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "strings/common/bytes16.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define LIX_SET_SCAN_X86 1
+#include <immintrin.h>
+#if !defined(_WIN32)
+#define LIX_SET_SCAN_WIDE 1
+#endif
+#endif
+
+namespace lix {
+
+namespace {
+
+// The bit of each high nibble's row, for the nibbles 0-7 and again for 8-15.
+[[maybe_unused]] constexpr std::array<std::uint8_t, 16> HighNibbleBits = {
+    0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+
+// ------------------------------------------------------------- portable
+
+// Four look-ups a step; a flag's test is `(flag != 0) == member`.
+std::int32_t PortableFirst(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                           bool member) noexcept {
+    std::int32_t i = 0;
+    if (member) {
+        // The flags are 0 or 1, so one OR tests four of them.
+        for (; i + 4 <= n; i += 4) {
+            if ((flags[text[i]] | flags[text[i + 1]] | flags[text[i + 2]] | flags[text[i + 3]]) != 0) break;
+        }
+    }
+    for (; i < n; ++i) {
+        if ((flags[text[i]] != 0) == member) return i;
+    }
+    return -1;
+}
+
+std::int32_t PortableLast(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                          bool member) noexcept {
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        if ((flags[text[i]] != 0) == member) return i;
+    }
+    return -1;
+}
+
+std::int64_t PortableCount(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags) noexcept {
+    // Four independent sums keep the look-ups from waiting on one another.
+    std::int64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        c0 += flags[text[i]];
+        c1 += flags[text[i + 1]];
+        c2 += flags[text[i + 2]];
+        c3 += flags[text[i + 3]];
+    }
+    for (; i < n; ++i) c0 += flags[text[i]];
+    return c0 + c1 + c2 + c3;
+}
+
+// Flags are 0 or 1, so `previous & !current` is the test.
+std::int64_t PortableRunStarts(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                               std::uint32_t previous) noexcept {
+    std::int64_t count = 0;
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint32_t d0 = flags[text[i]];
+        const std::uint32_t d1 = flags[text[i + 1]];
+        const std::uint32_t d2 = flags[text[i + 2]];
+        const std::uint32_t d3 = flags[text[i + 3]];
+        count += (previous & (d0 ^ 1)) + (d0 & (d1 ^ 1)) + (d1 & (d2 ^ 1)) + (d2 & (d3 ^ 1));
+        previous = d3;
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t d = flags[text[i]];
+        count += previous & (d ^ 1);
+        previous = d;
+    }
+    return count;
+}
+
+}  // namespace
+
+#if defined(LIX_SET_SCAN_X86)
+
+// ------------------------------------------------------------- SSSE3, 16 lanes
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+#endif
+
+namespace set_scan_ssse3 {
+namespace {
+
+struct V {
+    using T = __m128i;
+    static constexpr int L = 16;
+
+    static T Load(const std::uint8_t* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static T Broadcast(const std::uint8_t* table) noexcept { return Load(table); }
+    static T Set(std::uint8_t c) noexcept { return _mm_set1_epi8(static_cast<char>(c)); }
+    static T Zero() noexcept { return _mm_setzero_si128(); }
+    static T Shuffle(T table, T index) noexcept { return _mm_shuffle_epi8(table, index); }
+    static T And(T a, T b) noexcept { return _mm_and_si128(a, b); }
+    static T Or(T a, T b) noexcept { return _mm_or_si128(a, b); }
+    static T Xor(T a, T b) noexcept { return _mm_xor_si128(a, b); }
+    static T Sub(T a, T b) noexcept { return _mm_sub_epi8(a, b); }
+    static T HighNibble(T x) noexcept { return And(_mm_srli_epi16(x, 4), Set(0x0F)); }
+    static T IsZero(T x) noexcept { return _mm_cmpeq_epi8(x, Zero()); }
+    static std::uint32_t Bits(T m) noexcept { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+    static std::int64_t SumBytes(T x) noexcept {
+        const T sums = _mm_sad_epu8(x, Zero());
+        return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+    static void Settle() noexcept {}
+};
+
+#include "strings/common/set_scan_lanes.inc"
+
+}  // namespace
+}  // namespace set_scan_ssse3
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// ------------------------------------------------------------- AVX2, 32 lanes
+
+#if defined(LIX_SET_SCAN_WIDE)
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace set_scan_avx2 {
+namespace {
+
+struct V {
+    using T = __m256i;
+    static constexpr int L = 32;
+
+    static T Load(const std::uint8_t* p) noexcept {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    // The 16-byte table in both halves: the shuffle looks up within each half.
+    static T Broadcast(const std::uint8_t* table) noexcept {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+    }
+    static T Set(std::uint8_t c) noexcept { return _mm256_set1_epi8(static_cast<char>(c)); }
+    static T Zero() noexcept { return _mm256_setzero_si256(); }
+    static T Shuffle(T table, T index) noexcept { return _mm256_shuffle_epi8(table, index); }
+    static T And(T a, T b) noexcept { return _mm256_and_si256(a, b); }
+    static T Or(T a, T b) noexcept { return _mm256_or_si256(a, b); }
+    static T Xor(T a, T b) noexcept { return _mm256_xor_si256(a, b); }
+    static T Sub(T a, T b) noexcept { return _mm256_sub_epi8(a, b); }
+    static T HighNibble(T x) noexcept { return And(_mm256_srli_epi16(x, 4), Set(0x0F)); }
+    static T IsZero(T x) noexcept { return _mm256_cmpeq_epi8(x, Zero()); }
+    static std::uint32_t Bits(T m) noexcept { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+    static std::int64_t SumBytes(T x) noexcept {
+        const T sums = _mm256_sad_epu8(x, Zero());
+        const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        return _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves));
+    }
+    // The upper halves cleared before code compiled for SSE runs again.
+    static void Settle() noexcept { _mm256_zeroupper(); }
+};
+
+#include "strings/common/set_scan_lanes.inc"
+
+}  // namespace
+}  // namespace set_scan_avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif  // LIX_SET_SCAN_WIDE
+#endif  // LIX_SET_SCAN_X86
+
+// ------------------------------------------------------------- tables, choice
+
+NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept {
+    // Row h of the flags (the bytes h0 to hF) is one 16-byte load; each
+    // member sets bit h & 7 at its low nibble in row table h >> 3.
+    Bytes16 rows[2] = {Splat16(0), Splat16(0)};
+    for (int h = 0; h < 16; ++h) {
+        const Bytes16 members = (Bytes16)(Load16(flags + 16 * h) != Splat16(0));
+        rows[h >> 3] |= members & Splat16(static_cast<std::uint8_t>(1u << (h & 7)));
+    }
+    NibbleTables tables;
+    std::memcpy(tables.rows[0].data(), &rows[0], 16);
+    std::memcpy(tables.rows[1].data(), &rows[1], 16);
+    std::uint64_t upper[2];
+    std::memcpy(upper, &rows[1], 16);
+    tables.upper = (upper[0] | upper[1]) != 0;
+    return tables;
+}
+
+bool SetScanKernelRuns(SetScanKernel kernel) noexcept {
+    switch (kernel) {
+        case SetScanKernel::Portable:
+            return true;
+#if defined(LIX_SET_SCAN_X86)
+        case SetScanKernel::Ssse3:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("ssse3");
+#endif
+#if defined(LIX_SET_SCAN_WIDE)
+        case SetScanKernel::Avx2:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
+#endif
+        default:
+            return false;
+    }
+}
+
+SetScanKernel BestSetScanKernel() noexcept {
+    for (const SetScanKernel k : {SetScanKernel::Avx2, SetScanKernel::Ssse3}) {
+        if (SetScanKernelRuns(k)) return k;
+    }
+    return SetScanKernel::Portable;
+}
+
+namespace set_scan {
+
+namespace {
+
+enum class Path : std::uint8_t { Portable, Narrow, Wide };
+
+// The kernel a scan of n bytes takes: a vector kernel needs at least one
+// full vector (AVX2 hands a text of 16 to 31 bytes to SSSE3, which every
+// AVX2 processor has).
+Path PathFor(SetScanKernel kernel, std::int32_t n) noexcept {
+#if defined(LIX_SET_SCAN_WIDE)
+    if (kernel == SetScanKernel::Avx2 && n >= 32) return Path::Wide;
+#endif
+#if defined(LIX_SET_SCAN_X86)
+    if (kernel != SetScanKernel::Portable && n >= 16) return Path::Narrow;
+#else
+    (void)kernel;
+    (void)n;
+#endif
+    return Path::Portable;
+}
+
+}  // namespace
+
+std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+                       const std::uint8_t* flags, bool member) noexcept {
+    switch (PathFor(kernel, n)) {
+#if defined(LIX_SET_SCAN_WIDE)
+        case Path::Wide: return set_scan_avx2::FindFirst(text, n, NibbleTablesOf(flags), member);
+#endif
+#if defined(LIX_SET_SCAN_X86)
+        case Path::Narrow: return set_scan_ssse3::FindFirst(text, n, NibbleTablesOf(flags), member);
+#endif
+        default: return PortableFirst(text, n, flags, member);
+    }
+}
+
+std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+                      const std::uint8_t* flags, bool member) noexcept {
+    switch (PathFor(kernel, n)) {
+#if defined(LIX_SET_SCAN_WIDE)
+        case Path::Wide: return set_scan_avx2::FindLast(text, n, NibbleTablesOf(flags), member);
+#endif
+#if defined(LIX_SET_SCAN_X86)
+        case Path::Narrow: return set_scan_ssse3::FindLast(text, n, NibbleTablesOf(flags), member);
+#endif
+        default: return PortableLast(text, n, flags, member);
+    }
+}
+
+std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+                   const std::uint8_t* flags) noexcept {
+    switch (PathFor(kernel, n)) {
+#if defined(LIX_SET_SCAN_WIDE)
+        case Path::Wide: return set_scan_avx2::Count(text, n, NibbleTablesOf(flags));
+#endif
+#if defined(LIX_SET_SCAN_X86)
+        case Path::Narrow: return set_scan_ssse3::Count(text, n, NibbleTablesOf(flags));
+#endif
+        default: return PortableCount(text, n, flags);
+    }
+}
+
+std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+                            const std::uint8_t* flags, std::uint32_t previous) noexcept {
+    switch (PathFor(kernel, n)) {
+#if defined(LIX_SET_SCAN_WIDE)
+        case Path::Wide: return set_scan_avx2::RunStarts(text, n, NibbleTablesOf(flags), previous);
+#endif
+#if defined(LIX_SET_SCAN_X86)
+        case Path::Narrow: return set_scan_ssse3::RunStarts(text, n, NibbleTablesOf(flags), previous);
+#endif
+        default: return PortableRunStarts(text, n, flags, previous);
+    }
+}
+
+}  // namespace set_scan
+
+}  // namespace lix
