@@ -80,7 +80,7 @@ constexpr std::int32_t VectorScanBytes = 48;
 std::int32_t FirstFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
                        bool member) noexcept {
     const std::int32_t head = std::min(n, VectorScanBytes);
-    const std::int32_t hit = set_scan::FindFirst(SetScanKernel::Portable, text, head, set, member);
+    const std::int32_t hit = set_scan::PortableFirst(text, head, set, member);
     if (hit >= 0 || head == n) return hit;
     const std::int32_t rest = set_scan::FindFirst(BestSetScanKernel(), text + head, n - head, set, member);
     return rest < 0 ? -1 : head + rest;
@@ -90,14 +90,10 @@ std::int32_t LastFrom(const std::uint8_t* text, std::int32_t n, const std::uint8
                       bool member) noexcept {
     if (n <= 0) return -1;
     const std::int32_t rest = n - std::min(n, VectorScanBytes);
-    const std::int32_t hit = set_scan::FindLast(SetScanKernel::Portable, text + rest, n - rest, set, member);
+    const std::int32_t hit = set_scan::PortableLast(text + rest, n - rest, set, member);
     if (hit >= 0) return rest + hit;
     if (rest == 0) return -1;
     return set_scan::FindLast(BestSetScanKernel(), text, rest, set, member);
-}
-
-SetScanKernel KernelFor(std::int32_t n) noexcept {
-    return n < VectorScanBytes ? SetScanKernel::Portable : BestSetScanKernel();
 }
 
 }  // namespace
@@ -124,12 +120,14 @@ std::int32_t FindLastOutsideSet(const std::uint8_t* text, std::int32_t n,
 
 std::int64_t CountInSet(const std::uint8_t* text, std::int32_t n,
                         const std::uint8_t* set) noexcept {
-    return set_scan::Count(KernelFor(n), text, n, set);
+    if (n < VectorScanBytes) return set_scan::PortableCount(text, n, set);
+    return set_scan::Count(BestSetScanKernel(), text, n, set);
 }
 
 std::int64_t CountRunStartsOutsideSet(const std::uint8_t* text, std::int32_t n,
                                       const std::uint8_t* set, std::uint32_t previous) noexcept {
-    return set_scan::CountRunStarts(KernelFor(n), text, n, set, previous);
+    if (n < VectorScanBytes) return set_scan::PortableRunStarts(text, n, set, previous);
+    return set_scan::CountRunStarts(BestSetScanKernel(), text, n, set, previous);
 }
 
 std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {

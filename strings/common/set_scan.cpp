@@ -15,7 +15,6 @@
 #include <bit>
 #include <cstring>
 
-#include "strings/common/bytes16.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define LIX_SET_SCAN_X86 1
@@ -32,67 +31,6 @@ namespace {
 // The bit of each high nibble's row, for the nibbles 0-7 and again for 8-15.
 [[maybe_unused]] constexpr std::array<std::uint8_t, 16> HighNibbleBits = {
     0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-
-// ------------------------------------------------------------- portable
-
-// Four look-ups a step; a flag's test is `(flag != 0) == member`.
-std::int32_t PortableFirst(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                           bool member) noexcept {
-    std::int32_t i = 0;
-    if (member) {
-        // The flags are 0 or 1, so one OR tests four of them.
-        for (; i + 4 <= n; i += 4) {
-            if ((flags[text[i]] | flags[text[i + 1]] | flags[text[i + 2]] | flags[text[i + 3]]) != 0) break;
-        }
-    }
-    for (; i < n; ++i) {
-        if ((flags[text[i]] != 0) == member) return i;
-    }
-    return -1;
-}
-
-std::int32_t PortableLast(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                          bool member) noexcept {
-    for (std::int32_t i = n - 1; i >= 0; --i) {
-        if ((flags[text[i]] != 0) == member) return i;
-    }
-    return -1;
-}
-
-std::int64_t PortableCount(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags) noexcept {
-    // Four independent sums keep the look-ups from waiting on one another.
-    std::int64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        c0 += flags[text[i]];
-        c1 += flags[text[i + 1]];
-        c2 += flags[text[i + 2]];
-        c3 += flags[text[i + 3]];
-    }
-    for (; i < n; ++i) c0 += flags[text[i]];
-    return c0 + c1 + c2 + c3;
-}
-
-// Flags are 0 or 1, so `previous & !current` is the test.
-std::int64_t PortableRunStarts(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                               std::uint32_t previous) noexcept {
-    std::int64_t count = 0;
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t d0 = flags[text[i]];
-        const std::uint32_t d1 = flags[text[i + 1]];
-        const std::uint32_t d2 = flags[text[i + 2]];
-        const std::uint32_t d3 = flags[text[i + 3]];
-        count += (previous & (d0 ^ 1)) + (d0 & (d1 ^ 1)) + (d1 & (d2 ^ 1)) + (d2 & (d3 ^ 1));
-        previous = d3;
-    }
-    for (; i < n; ++i) {
-        const std::uint32_t d = flags[text[i]];
-        count += previous & (d ^ 1);
-        previous = d;
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -205,19 +143,31 @@ struct V {
 // ------------------------------------------------------------- tables, choice
 
 NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept {
+    NibbleTables tables;
+#if defined(LIX_SET_SCAN_X86)
     // Row h of the flags (the bytes h0 to hF) is one 16-byte load; each
     // member sets bit h & 7 at its low nibble in row table h >> 3.
-    Bytes16 rows[2] = {Splat16(0), Splat16(0)};
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rows[2] = {zero, zero};
+#pragma GCC unroll 16
     for (int h = 0; h < 16; ++h) {
-        const Bytes16 members = (Bytes16)(Load16(flags + 16 * h) != Splat16(0));
-        rows[h >> 3] |= members & Splat16(static_cast<std::uint8_t>(1u << (h & 7)));
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 16 * h));
+        const __m128i bit = _mm_set1_epi8(static_cast<char>(1u << (h & 7)));
+        rows[h >> 3] = _mm_or_si128(rows[h >> 3], _mm_andnot_si128(_mm_cmpeq_epi8(row, zero), bit));
     }
-    NibbleTables tables;
-    std::memcpy(tables.rows[0].data(), &rows[0], 16);
-    std::memcpy(tables.rows[1].data(), &rows[1], 16);
-    std::uint64_t upper[2];
-    std::memcpy(upper, &rows[1], 16);
-    tables.upper = (upper[0] | upper[1]) != 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tables.rows[0].data()), rows[0]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tables.rows[1].data()), rows[1]);
+    tables.upper = _mm_movemask_epi8(_mm_cmpeq_epi8(rows[1], zero)) != 0xFFFF;
+#else
+    tables.rows[0] = {};
+    tables.rows[1] = {};
+    for (int b = 0; b < 256; ++b) {
+        if (flags[b] != 0) tables.rows[b >> 7][b & 15] |= static_cast<std::uint8_t>(1u << ((b >> 4) & 7));
+    }
+    std::uint8_t upper = 0;
+    for (const std::uint8_t r : tables.rows[1]) upper |= r;
+    tables.upper = upper != 0;
+#endif
     return tables;
 }
 

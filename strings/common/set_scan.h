@@ -54,6 +54,67 @@ std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t 
 std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
                             const std::uint8_t* flags, std::uint32_t previous) noexcept;
 
+// The portable kernels, here so that callers can look up a few bytes
+// themselves before they turn to a kernel.
+// Four look-ups a step; a flag's test is `(flag != 0) == member`.
+inline std::int32_t PortableFirst(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                           bool member) noexcept {
+    std::int32_t i = 0;
+    if (member) {
+        // The flags are 0 or 1, so one OR tests four of them.
+        for (; i + 4 <= n; i += 4) {
+            if ((flags[text[i]] | flags[text[i + 1]] | flags[text[i + 2]] | flags[text[i + 3]]) != 0) break;
+        }
+    }
+    for (; i < n; ++i) {
+        if ((flags[text[i]] != 0) == member) return i;
+    }
+    return -1;
+}
+
+inline std::int32_t PortableLast(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                          bool member) noexcept {
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        if ((flags[text[i]] != 0) == member) return i;
+    }
+    return -1;
+}
+
+inline std::int64_t PortableCount(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags) noexcept {
+    // Four independent sums keep the look-ups from waiting on one another.
+    std::int64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        c0 += flags[text[i]];
+        c1 += flags[text[i + 1]];
+        c2 += flags[text[i + 2]];
+        c3 += flags[text[i + 3]];
+    }
+    for (; i < n; ++i) c0 += flags[text[i]];
+    return c0 + c1 + c2 + c3;
+}
+
+// Flags are 0 or 1, so `previous & !current` is the test.
+inline std::int64_t PortableRunStarts(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                               std::uint32_t previous) noexcept {
+    std::int64_t count = 0;
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint32_t d0 = flags[text[i]];
+        const std::uint32_t d1 = flags[text[i + 1]];
+        const std::uint32_t d2 = flags[text[i + 2]];
+        const std::uint32_t d3 = flags[text[i + 3]];
+        count += (previous & (d0 ^ 1)) + (d0 & (d1 ^ 1)) + (d1 & (d2 ^ 1)) + (d2 & (d3 ^ 1));
+        previous = d3;
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t d = flags[text[i]];
+        count += previous & (d ^ 1);
+        previous = d;
+    }
+    return count;
+}
+
 }  // namespace set_scan
 
 }  // namespace lix
