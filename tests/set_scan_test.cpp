@@ -71,7 +71,8 @@ Answers Dispatched(const std::uint8_t* text, std::int32_t n, const lix::Characte
 
 std::vector<SetScanKernel> RunnableKernels() {
     std::vector<SetScanKernel> kernels;
-    for (const SetScanKernel k : {SetScanKernel::Portable, SetScanKernel::Ssse3, SetScanKernel::Avx2}) {
+    for (const SetScanKernel k :
+         {SetScanKernel::Portable, SetScanKernel::Ssse3, SetScanKernel::Avx2, SetScanKernel::Avx512}) {
         if (lix::SetScanKernelRuns(k)) kernels.push_back(k);
     }
     return kernels;

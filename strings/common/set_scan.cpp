@@ -1,6 +1,7 @@
 // The set scans' kernels and the choice among them. The portable kernels
 // look each byte up in the flags; on x86-64 the vector kernels classify 16
-// (SSSE3) or 32 (AVX2) bytes a step with two nibble tables built from the
+// (SSSE3), 32 (AVX2) or 64 (AVX-512BW) bytes a step with two nibble tables
+// built from the
 // flags, each compiled under its own target, in its own namespace, from
 // set_scan_lanes.inc. Which kernels the processor supports is asked at each
 // call (a read of the compiler runtime's processor record); the callers
@@ -8,7 +9,7 @@
 // building of the tables.
 //
 // 64-bit Windows builds keep to 16-byte vectors, as compged_vector.cpp
-// explains (GCC realigns no stack for 32-byte spills there).
+// explains (GCC realigns no stack for 32- and 64-byte spills there).
 #include "strings/common/set_scan.h"
 
 #include <algorithm>
@@ -60,10 +61,13 @@ struct V {
     static T And(T a, T b) noexcept { return _mm_and_si128(a, b); }
     static T Or(T a, T b) noexcept { return _mm_or_si128(a, b); }
     static T Xor(T a, T b) noexcept { return _mm_xor_si128(a, b); }
-    static T Sub(T a, T b) noexcept { return _mm_sub_epi8(a, b); }
     static T HighNibble(T x) noexcept { return And(_mm_srli_epi16(x, 4), Set(0x0F)); }
-    static T IsZero(T x) noexcept { return _mm_cmpeq_epi8(x, Zero()); }
-    static std::uint32_t Bits(T m) noexcept { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+    // A bit a zero lane; and one added to the sum lanes of the zero lanes
+    // (a comparison's lane of all ones is minus one).
+    static std::uint64_t ClearMask(T x) noexcept {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, Zero())));
+    }
+    static T CountClear(T sums, T x) noexcept { return _mm_sub_epi8(sums, _mm_cmpeq_epi8(x, Zero())); }
     static std::int64_t SumBytes(T x) noexcept {
         const T sums = _mm_sad_epu8(x, Zero());
         return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
@@ -113,10 +117,11 @@ struct V {
     static T And(T a, T b) noexcept { return _mm256_and_si256(a, b); }
     static T Or(T a, T b) noexcept { return _mm256_or_si256(a, b); }
     static T Xor(T a, T b) noexcept { return _mm256_xor_si256(a, b); }
-    static T Sub(T a, T b) noexcept { return _mm256_sub_epi8(a, b); }
     static T HighNibble(T x) noexcept { return And(_mm256_srli_epi16(x, 4), Set(0x0F)); }
-    static T IsZero(T x) noexcept { return _mm256_cmpeq_epi8(x, Zero()); }
-    static std::uint32_t Bits(T m) noexcept { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+    static std::uint64_t ClearMask(T x) noexcept {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, Zero())));
+    }
+    static T CountClear(T sums, T x) noexcept { return _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(x, Zero())); }
     static std::int64_t SumBytes(T x) noexcept {
         const T sums = _mm256_sad_epu8(x, Zero());
         const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
@@ -130,6 +135,61 @@ struct V {
 
 }  // namespace
 }  // namespace set_scan_avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// ------------------------------------------------------------- AVX-512BW, 64 lanes
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512bw")
+#endif
+
+namespace set_scan_avx512 {
+namespace {
+
+// Comparisons give a mask register, a bit a lane, directly. (The masked
+// broadcast, and the sums added from memory, leave no lane to an undefined
+// value, which GCC 12 reports as maybe uninitialised.)
+struct V {
+    using T = __m512i;
+    static constexpr int L = 64;
+
+    static T Load(const std::uint8_t* p) noexcept { return _mm512_loadu_si512(p); }
+    static T Broadcast(const std::uint8_t* table) noexcept {
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+    }
+    static T Set(std::uint8_t c) noexcept { return _mm512_set1_epi8(static_cast<char>(c)); }
+    static T Zero() noexcept { return _mm512_setzero_si512(); }
+    static T Shuffle(T table, T index) noexcept { return _mm512_shuffle_epi8(table, index); }
+    static T And(T a, T b) noexcept { return _mm512_and_si512(a, b); }
+    static T Or(T a, T b) noexcept { return _mm512_or_si512(a, b); }
+    static T Xor(T a, T b) noexcept { return _mm512_xor_si512(a, b); }
+    static T HighNibble(T x) noexcept { return And(_mm512_srli_epi16(x, 4), Set(0x0F)); }
+    static std::uint64_t ClearMask(T x) noexcept { return _mm512_testn_epi8_mask(x, x); }
+    static T CountClear(T sums, T x) noexcept {
+        return _mm512_mask_add_epi8(sums, _mm512_testn_epi8_mask(x, x), sums, Set(1));
+    }
+    static std::int64_t SumBytes(T x) noexcept {
+        std::int64_t sums[8];
+        _mm512_storeu_si512(sums, _mm512_sad_epu8(x, Zero()));
+        std::int64_t total = 0;
+        for (const std::int64_t s : sums) total += s;
+        return total;
+    }
+    static void Settle() noexcept { _mm256_zeroupper(); }
+};
+
+#include "strings/common/set_scan_lanes.inc"
+
+}  // namespace
+}  // namespace set_scan_avx512
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -184,6 +244,9 @@ bool SetScanKernelRuns(SetScanKernel kernel) noexcept {
         case SetScanKernel::Avx2:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
+        case SetScanKernel::Avx512:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512bw");
 #endif
         default:
             return false;
@@ -191,7 +254,7 @@ bool SetScanKernelRuns(SetScanKernel kernel) noexcept {
 }
 
 SetScanKernel BestSetScanKernel() noexcept {
-    for (const SetScanKernel k : {SetScanKernel::Avx2, SetScanKernel::Ssse3}) {
+    for (const SetScanKernel k : {SetScanKernel::Avx512, SetScanKernel::Avx2, SetScanKernel::Ssse3}) {
         if (SetScanKernelRuns(k)) return k;
     }
     return SetScanKernel::Portable;
@@ -201,14 +264,15 @@ namespace set_scan {
 
 namespace {
 
-enum class Path : std::uint8_t { Portable, Narrow, Wide };
+enum class Path : std::uint8_t { Portable, Narrow, Wide, Widest };
 
 // The kernel a scan of n bytes takes: a vector kernel needs at least one
-// full vector (AVX2 hands a text of 16 to 31 bytes to SSSE3, which every
-// AVX2 processor has).
+// full vector, and hands a shorter text to the next narrower kernel (an
+// AVX-512BW processor has AVX2, an AVX2 one SSSE3).
 Path PathFor(SetScanKernel kernel, std::int32_t n) noexcept {
 #if defined(LIX_SET_SCAN_WIDE)
-    if (kernel == SetScanKernel::Avx2 && n >= 32) return Path::Wide;
+    if (kernel == SetScanKernel::Avx512 && n >= 64) return Path::Widest;
+    if ((kernel == SetScanKernel::Avx2 || kernel == SetScanKernel::Avx512) && n >= 32) return Path::Wide;
 #endif
 #if defined(LIX_SET_SCAN_X86)
     if (kernel != SetScanKernel::Portable && n >= 16) return Path::Narrow;
@@ -225,6 +289,7 @@ std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int3
                        const std::uint8_t* flags, bool member) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
+        case Path::Widest: return set_scan_avx512::FindFirst(text, n, NibbleTablesOf(flags), member);
         case Path::Wide: return set_scan_avx2::FindFirst(text, n, NibbleTablesOf(flags), member);
 #endif
 #if defined(LIX_SET_SCAN_X86)
@@ -238,6 +303,7 @@ std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32
                       const std::uint8_t* flags, bool member) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
+        case Path::Widest: return set_scan_avx512::FindLast(text, n, NibbleTablesOf(flags), member);
         case Path::Wide: return set_scan_avx2::FindLast(text, n, NibbleTablesOf(flags), member);
 #endif
 #if defined(LIX_SET_SCAN_X86)
@@ -251,6 +317,7 @@ std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t 
                    const std::uint8_t* flags) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
+        case Path::Widest: return set_scan_avx512::Count(text, n, NibbleTablesOf(flags));
         case Path::Wide: return set_scan_avx2::Count(text, n, NibbleTablesOf(flags));
 #endif
 #if defined(LIX_SET_SCAN_X86)
@@ -264,6 +331,7 @@ std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std:
                             const std::uint8_t* flags, std::uint32_t previous) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
+        case Path::Widest: return set_scan_avx512::RunStarts(text, n, NibbleTablesOf(flags), previous);
         case Path::Wide: return set_scan_avx2::RunStarts(text, n, NibbleTablesOf(flags), previous);
 #endif
 #if defined(LIX_SET_SCAN_X86)

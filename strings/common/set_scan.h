@@ -2,7 +2,7 @@
 // a name-class table): the first or last byte whose flag is set (or clear),
 // how many flags are set, and how many runs of clear flags begin. Each scan
 // has a portable kernel, one table look-up a byte, and vector kernels that
-// classify 16 or 32 bytes at once through two nibble tables (set_scan.cpp).
+// classify 16, 32 or 64 bytes at once through two nibble tables (set_scan.cpp).
 // The functions of character_set.h choose among them; the kernels are
 // reachable here so that tests can run each one the processor supports.
 #pragma once
@@ -16,6 +16,7 @@ enum class SetScanKernel : std::uint8_t {
     Portable,  // a table look-up a byte
     Ssse3,     // 16 bytes a step (x86-64 with SSSE3)
     Avx2,      // 32 bytes a step (x86-64 with AVX2, not on 64-bit Windows)
+    Avx512,    // 64 bytes a step (x86-64 with AVX-512BW, not on 64-bit Windows)
 };
 
 // Whether this build and this processor can run the kernel.
