@@ -39,7 +39,7 @@ struct PeerClassifier {
 
 // Bit k set when byte k of the 32 at p is a member.
 __attribute__((target("avx2"), always_inline)) inline std::uint32_t peerMembers(const std::uint8_t* p, __m256i low,
-                                                                              __m256i high, __m256i nibble) {
+                                                                                __m256i high, __m256i nibble) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i lo = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
     const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
@@ -48,7 +48,7 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t peerMembers(
 }
 
 __attribute__((target("avx2"))) inline std::int64_t peerCount(const PeerClassifier& c, const std::uint8_t* text,
-                                                               std::size_t n) {
+                                                              std::size_t n) {
     const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(c.low)));
     const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(c.high)));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -61,7 +61,7 @@ __attribute__((target("avx2"))) inline std::int64_t peerCount(const PeerClassifi
 
 // Word starts: a non-member whose predecessor is a member (or the text's start).
 __attribute__((target("avx2"))) inline std::int64_t peerWordStarts(const PeerClassifier& c,
-                                                                    const std::uint8_t* text, std::size_t n) {
+                                                                   const std::uint8_t* text, std::size_t n) {
     const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(c.low)));
     const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(c.high)));
     const __m256i nibble = _mm256_set1_epi8(0x0F);

@@ -1,12 +1,11 @@
 // The set scans' kernels and the choice among them. The portable kernels
-// look each byte up in the flags; on x86-64 the vector kernels classify 16
-// (SSSE3), 32 (AVX2) or 64 (AVX-512BW) bytes a step with two nibble tables
-// built from the
-// flags, each compiled under its own target, in its own namespace, from
-// set_scan_lanes.inc. Which kernels the processor supports is asked at each
-// call (a read of the compiler runtime's processor record); the callers
-// take the vector kernels only for texts long enough to repay that and the
-// building of the tables.
+// (set_scan.h) look each byte up in the flags; on x86-64 the vector kernels
+// classify 16 (SSSE3), 32 (AVX2) or 64 (AVX-512BW) bytes a step with two
+// nibble tables built from the flags, each compiled under its own target,
+// in its own namespace, from set_scan_lanes.inc. Which kernels the
+// processor supports is asked at each call (a read of the compiler
+// runtime's processor record); the callers take the vector kernels only for
+// texts long enough to repay that and the building of the tables.
 //
 // 64-bit Windows builds keep to 16-byte vectors, as compged_vector.cpp
 // explains (GCC realigns no stack for 32- and 64-byte spills there).
@@ -14,8 +13,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define LIX_SET_SCAN_X86 1
@@ -285,8 +282,8 @@ Path PathFor(SetScanKernel kernel, std::int32_t n) noexcept {
 
 }  // namespace
 
-std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
-                       const std::uint8_t* flags, bool member) noexcept {
+std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                       bool member) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
         case Path::Widest: return set_scan_avx512::FindFirst(text, n, NibbleTablesOf(flags), member);
@@ -299,8 +296,8 @@ std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int3
     }
 }
 
-std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
-                      const std::uint8_t* flags, bool member) noexcept {
+std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                      bool member) noexcept {
     switch (PathFor(kernel, n)) {
 #if defined(LIX_SET_SCAN_WIDE)
         case Path::Widest: return set_scan_avx512::FindLast(text, n, NibbleTablesOf(flags), member);

@@ -40,10 +40,10 @@ namespace set_scan {
 
 // 0-based index of the first (last) of the n bytes whose flag is set, or
 // with member false clear; -1 when there is none.
-std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
-                       const std::uint8_t* flags, bool member) noexcept;
-std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
-                      const std::uint8_t* flags, bool member) noexcept;
+std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                       bool member) noexcept;
+std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+                      bool member) noexcept;
 
 // Number of the n bytes whose flag is set. Flags are 0 or 1.
 std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
@@ -56,10 +56,10 @@ std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std:
                             const std::uint8_t* flags, std::uint32_t previous) noexcept;
 
 // The portable kernels, here so that callers can look up a few bytes
-// themselves before they turn to a kernel.
-// Four look-ups a step; a flag's test is `(flag != 0) == member`.
+// themselves before they turn to a kernel. A flag's test is
+// `(flag != 0) == member`.
 inline std::int32_t PortableFirst(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                           bool member) noexcept {
+                                  bool member) noexcept {
     std::int32_t i = 0;
     if (member) {
         // The flags are 0 or 1, so one OR tests four of them.
@@ -74,7 +74,7 @@ inline std::int32_t PortableFirst(const std::uint8_t* text, std::int32_t n, cons
 }
 
 inline std::int32_t PortableLast(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                          bool member) noexcept {
+                                 bool member) noexcept {
     for (std::int32_t i = n - 1; i >= 0; --i) {
         if ((flags[text[i]] != 0) == member) return i;
     }
@@ -97,7 +97,7 @@ inline std::int64_t PortableCount(const std::uint8_t* text, std::int32_t n, cons
 
 // Flags are 0 or 1, so `previous & !current` is the test.
 inline std::int64_t PortableRunStarts(const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
-                               std::uint32_t previous) noexcept {
+                                      std::uint32_t previous) noexcept {
     std::int64_t count = 0;
     std::int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
