@@ -177,6 +177,21 @@ TEST(SetScan, LongTextsAgreeWithTableLoop) {
     }
 }
 
+// CountByte hands long texts to the set scans: the count of each byte value
+// at the table edges, in texts around the length where it does.
+TEST(SetScan, ByteCountsOfLongTexts) {
+    std::mt19937_64 rng(13);
+    const std::uint8_t values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF};
+    for (const std::int32_t n : {511, 512, 513, 20000}) {
+        std::vector<std::uint8_t> text(static_cast<std::size_t>(n));
+        for (std::uint8_t& b : text) b = values[rng() % std::size(values)];
+        for (const std::uint8_t c : values) {
+            const auto expected = std::count(text.begin(), text.end(), c);
+            ASSERT_EQ(lix::CountByte(text.data(), n, c), expected) << "byte " << int{c} << ", " << n << " bytes";
+        }
+    }
+}
+
 // Byte values next to the row and nibble edges of the tables must not be
 // taken for members: a set of one byte at each edge, over all 256 bytes.
 TEST(SetScan, SingleMembersAtTableEdges) {

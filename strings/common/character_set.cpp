@@ -77,6 +77,9 @@ namespace {
 // so that a hit near the start costs what it did.
 constexpr std::int32_t VectorScanBytes = 48;
 
+// From this many bytes CountByte turns to the set scans.
+constexpr std::int32_t LongByteCount = 512;
+
 std::int32_t FirstFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
                        bool member) noexcept {
     const std::int32_t head = std::min(n, VectorScanBytes);
@@ -131,6 +134,16 @@ std::int64_t CountRunStartsOutsideSet(const std::uint8_t* text, std::int32_t n,
 }
 
 std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {
+    // A long text goes through the set scans when they have 32 or 64 bytes
+    // a step: the set of one byte costs a few dozen stores to make.
+    if (n >= LongByteCount) {
+        const SetScanKernel kernel = BestSetScanKernel();
+        if (kernel == SetScanKernel::Avx2 || kernel == SetScanKernel::Avx512) {
+            CharacterSet set{};
+            set[c] = 1;
+            return set_scan::Count(kernel, text, n, set.data());
+        }
+    }
     // Sixteen bytes at a time: every equal byte adds one to its lane of a
     // byte-wide sum, which is emptied into the count before a lane can
     // overflow (255 steps).
