@@ -40,8 +40,8 @@ std::int32_t Scan(std::int32_t length, ScanStart start, Matches matches) noexcep
     return -1;
 }
 
-// Scan above with the test "the byte's flag in `table` is set (member) or
-// clear", through the set scans.
+// Scan with the test "the byte's flag in `table` is set (member) or clear",
+// through the set scans.
 std::int32_t ScanTable(const std::uint8_t* text, std::int32_t length, ScanStart start,
                        const NameClassTable& table, bool member) noexcept {
     if (start.none) return -1;
@@ -51,7 +51,8 @@ std::int32_t ScanTable(const std::uint8_t* text, std::int32_t length, ScanStart 
     }
     const std::int32_t n = length - start.index;
     const std::uint8_t* from = text + start.index;
-    const std::int32_t hit = member ? FindFirstInSet(from, n, table.data()) : FindFirstOutsideSet(from, n, table.data());
+    const std::int32_t hit =
+        member ? FindFirstInSet(from, n, table.data()) : FindFirstOutsideSet(from, n, table.data());
     return hit < 0 ? -1 : start.index + hit;
 }
 
