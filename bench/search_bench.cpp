@@ -1,5 +1,6 @@
-// FIND and COUNTC through the FunctionTable over a 1 MB text, beside memmem
-// and a plain table-lookup loop in the same run. Throughput in bytes per
+// FIND, COUNTC and FINDC through the FunctionTable over a 1 MB text, beside
+// memmem, a plain table-lookup loop and the common AVX2 nibble classifier
+// (byte_class_peer.h) in the same run, and over a short name. Throughput in bytes per
 // second of text scanned (bytes per nanosecond = the figure / 1e9).
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/byte_class_peer.h"
 #include "bench/direct_call.h"
 
 namespace {
@@ -141,8 +143,11 @@ void BM_Countc(benchmark::State& state, const char* list, const char* modifiers)
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
 }
+constexpr const char* SixteenBytes = "etaoinshrdlucmfw";
 BENCHMARK_CAPTURE(BM_Countc, one_byte, "e", "");
 BENCHMARK_CAPTURE(BM_Countc, four_bytes, "aeio", "");
+BENCHMARK_CAPTURE(BM_Countc, sixteen_bytes, SixteenBytes, "");
+BENCHMARK_CAPTURE(BM_Countc, four_bytes_two_upper, "ae\xE9\xFC", "");
 BENCHMARK_CAPTURE(BM_Countc, digits_and_punctuation, "", "dp");
 
 // The plain loop: one table look-up and one addition per byte.
@@ -159,14 +164,70 @@ void BM_TableLookupLoop(benchmark::State& state, const char* list) {
 }
 BENCHMARK_CAPTURE(BM_TableLookupLoop, one_byte, "e");
 BENCHMARK_CAPTURE(BM_TableLookupLoop, four_bytes, "aeio");
+BENCHMARK_CAPTURE(BM_TableLookupLoop, sixteen_bytes, SixteenBytes);
 
-// FINDC over the text for a byte that does not occur.
-void BM_Findc(benchmark::State& state) {
-    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
-                    {DirectCall::text(Text()), DirectCall::text("#@"), DirectCall::text("")});
-    for (auto _ : state) benchmark::DoNotOptimize(call());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
+// The peer: the common AVX2 nibble classifier counting the same bytes.
+void BM_NibbleClassifierPeer(benchmark::State& state, const char* list) {
+    if (!bench::peerRuns()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const std::string& text = Text();
+    const bench::PeerClassifier classifier(list);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::int64_t expected = 0;
+    for (const char c : text) expected += std::strchr(list, c) != nullptr && c != '\0';
+    if (bench::peerCount(classifier, bytes, text.size()) != expected) state.SkipWithError("wrong count");
+    for (auto _ : state) benchmark::DoNotOptimize(bench::peerCount(classifier, bytes, text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Findc);
+BENCHMARK_CAPTURE(BM_NibbleClassifierPeer, one_byte, "e");
+BENCHMARK_CAPTURE(BM_NibbleClassifierPeer, four_bytes, "aeio");
+BENCHMARK_CAPTURE(BM_NibbleClassifierPeer, sixteen_bytes, SixteenBytes);
+
+// A short name, the common call: COUNTC with a four-byte list, FINDC for a
+// byte it lacks, and the table loop over the same bytes.
+constexpr const char* ShortName = "Measurement_7";
+void BM_CountcShort(benchmark::State& state, const char* list) {
+    DirectCall call(bench::attachedHost(), lix::Slot::COUNTC,
+                    {DirectCall::text(ShortName), DirectCall::text(list), DirectCall::text("")});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+}
+BENCHMARK_CAPTURE(BM_CountcShort, four_bytes, "aeio");
+BENCHMARK_CAPTURE(BM_CountcShort, sixteen_bytes, SixteenBytes);
+
+void BM_FindcShort(benchmark::State& state) {
+    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
+                    {DirectCall::text(ShortName), DirectCall::text("#@"), DirectCall::text("")});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+}
+BENCHMARK(BM_FindcShort);
+
+void BM_TableLookupLoopShort(benchmark::State& state) {
+    std::array<std::uint8_t, 256> set{};
+    for (const char* p = "aeio"; *p != '\0'; ++p) set[static_cast<std::uint8_t>(*p)] = 1;
+    const std::string text = ShortName;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.data());
+        std::int64_t count = 0;
+        for (const char c : text) count += set[static_cast<std::uint8_t>(c)];
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_TableLookupLoopShort);
+
+// FINDC over the text for a byte that does not occur, forward and (with
+// modifier b) backward, and for the first byte outside a set (modifier k)
+// that holds every byte of the text but one at its end.
+void BM_Findc(benchmark::State& state, const char* list, const char* modifiers) {
+    const std::string text = std::string(Text(), 0, Text().size() - 1) + "#";
+    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
+                    {DirectCall::text(text), DirectCall::text(list), DirectCall::text(modifiers)});
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_Findc, absent, "@", "");
+BENCHMARK_CAPTURE(BM_Findc, absent_backward, "@", "b");
+BENCHMARK_CAPTURE(BM_Findc, outside, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .,", "k");
 
 }  // namespace

@@ -1,7 +1,8 @@
 // COUNTW and FINDW over a 1 MB text, called through the FunctionTable with an
 // ArgumentBlock built once (what a host pays per call), with the session's
 // default delimiters and with a table cached at the call site by modifier O.
-// Beside them a plain byte-at-a-time word counter, for scale.
+// Beside them a plain byte-at-a-time word counter, for scale, and the common
+// AVX2 splitter (byte_class_peer.h) as the peer of COUNTW.
 //
 // The counter bytes_per_ns is the text's bytes scanned per nanosecond.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/byte_class_peer.h"
 #include "bench/direct_call.h"
 #include "host/records.h"
 #include "hostsim/substitute_host.h"
@@ -172,6 +174,49 @@ void ReferenceCountLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(TextBytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The peer: word starts counted by the AVX2 nibble classifier.
+void PeerSplitterCount(benchmark::State& state) {
+    if (!bench::peerRuns()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const bench::PeerClassifier delimiters(" .<(+&!$*);^-/,%|");
+    const std::string& text = Text();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        count = bench::peerWordStarts(delimiters, bytes, text.size());
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["result"] = static_cast<double>(count);
+    state.counters["bytes_per_ns"] =
+        benchmark::Counter(static_cast<double>(TextBytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A short text, the common call: one call's cost with the default delimiters.
+void RunShort(benchmark::State& state, int slot, std::vector<std::string> texts) {
+    Module module;
+    if (!module.ok()) {
+        state.SkipWithError("the module could not be attached");
+        return;
+    }
+    Site site(module.host(), 'F', std::move(texts));
+    const lix::NumericEntry entry = module.entry(slot);
+    module.host().makeCurrent();
+    double result = 0;
+    if (entry(site.block(), &result) != lix::StatusOk) {
+        state.SkipWithError("the entry failed");
+        return;
+    }
+    for (auto _ : state) {
+        entry(site.block(), &result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["result"] = result;
+}
+void CountWShort(benchmark::State& state) { RunShort(state, lix::Slot::COUNTW, {"New York, NY"}); }
+void FindWShort(benchmark::State& state) { RunShort(state, lix::Slot::FINDW, {"New York, NY", "NY"}); }
+
 BENCHMARK(CountWDefault);
 BENCHMARK(CountWCached);
 BENCHMARK(CountWCachedMultiple);
@@ -183,5 +228,8 @@ BENCHMARK(FindWCachedIgnoreCase);
 BENCHMARK(FindWCachedBackward);
 BENCHMARK(FindWCachedNumbered);
 BENCHMARK(ReferenceCountLoop);
+BENCHMARK(PeerSplitterCount);
+BENCHMARK(CountWShort);
+BENCHMARK(FindWShort);
 
 }  // namespace

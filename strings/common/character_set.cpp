@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "strings/common/bytes16.h"
 #include "strings/common/name_chars.h"
+#include "strings/common/set_scan.h"
 
 namespace lix {
 
@@ -68,43 +69,81 @@ void AddCharacterList(Text list, bool ignoreCase, const CharTables& tables,
     }
 }
 
+namespace {
+
+// Below this many bytes the table look-ups win: a vector kernel first asks
+// which instruction sets the processor has and builds its nibble tables.
+// The searches also look up this many bytes before they turn to a kernel,
+// so that a hit near the start costs what it did.
+constexpr std::int32_t VectorScanBytes = 48;
+
+// From this many bytes CountByte turns to the set scans.
+constexpr std::int32_t LongByteCount = 512;
+
+std::int32_t FirstFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
+                       bool member) noexcept {
+    const std::int32_t head = std::min(n, VectorScanBytes);
+    const std::int32_t hit = set_scan::PortableFirst(text, head, set, member);
+    if (hit >= 0 || head == n) return hit;
+    const std::int32_t rest = set_scan::FindFirst(BestSetScanKernel(), text + head, n - head, set, member);
+    return rest < 0 ? -1 : head + rest;
+}
+
+std::int32_t LastFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
+                      bool member) noexcept {
+    if (n <= 0) return -1;
+    const std::int32_t rest = n - std::min(n, VectorScanBytes);
+    const std::int32_t hit = set_scan::PortableLast(text + rest, n - rest, set, member);
+    if (hit >= 0) return rest + hit;
+    if (rest == 0) return -1;
+    return set_scan::FindLast(BestSetScanKernel(), text, rest, set, member);
+}
+
+}  // namespace
+
 std::int32_t FindFirstInSet(const std::uint8_t* text, std::int32_t n,
                             const std::uint8_t* set) noexcept {
-    std::int32_t i = 0;
-    // Four look-ups per step; the flags are 0 or 1, so one OR tests them all.
-    for (; i + 4 <= n; i += 4) {
-        if ((set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]]) != 0) break;
-    }
-    for (; i < n; ++i) {
-        if (set[text[i]] != 0) return i;
-    }
-    return -1;
+    return FirstFrom(text, n, set, true);
 }
 
 std::int32_t FindLastInSet(const std::uint8_t* text, std::int32_t n,
                            const std::uint8_t* set) noexcept {
-    for (std::int32_t i = n - 1; i >= 0; --i) {
-        if (set[text[i]] != 0) return i;
-    }
-    return -1;
+    return LastFrom(text, n, set, true);
+}
+
+std::int32_t FindFirstOutsideSet(const std::uint8_t* text, std::int32_t n,
+                                 const std::uint8_t* set) noexcept {
+    return FirstFrom(text, n, set, false);
+}
+
+std::int32_t FindLastOutsideSet(const std::uint8_t* text, std::int32_t n,
+                                const std::uint8_t* set) noexcept {
+    return LastFrom(text, n, set, false);
 }
 
 std::int64_t CountInSet(const std::uint8_t* text, std::int32_t n,
                         const std::uint8_t* set) noexcept {
-    // Four independent sums keep the look-ups from waiting on one another.
-    std::int64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        c0 += set[text[i]];
-        c1 += set[text[i + 1]];
-        c2 += set[text[i + 2]];
-        c3 += set[text[i + 3]];
-    }
-    for (; i < n; ++i) c0 += set[text[i]];
-    return c0 + c1 + c2 + c3;
+    if (n < VectorScanBytes) return set_scan::PortableCount(text, n, set);
+    return set_scan::Count(BestSetScanKernel(), text, n, set);
+}
+
+std::int64_t CountRunStartsOutsideSet(const std::uint8_t* text, std::int32_t n,
+                                      const std::uint8_t* set, std::uint32_t previous) noexcept {
+    if (n < VectorScanBytes) return set_scan::PortableRunStarts(text, n, set, previous);
+    return set_scan::CountRunStarts(BestSetScanKernel(), text, n, set, previous);
 }
 
 std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {
+    // A long text goes through the set scans when they have 32 or 64 bytes
+    // a step: the set of one byte costs a few dozen stores to make.
+    if (n >= LongByteCount) {
+        const SetScanKernel kernel = BestSetScanKernel();
+        if (kernel == SetScanKernel::Avx2 || kernel == SetScanKernel::Avx512) {
+            CharacterSet set{};
+            set[c] = 1;
+            return set_scan::Count(kernel, text, n, set.data());
+        }
+    }
     // Sixteen bytes at a time: every equal byte adds one to its lane of a
     // byte-wide sum, which is emptied into the count before a lane can
     // overflow (255 steps).

@@ -3,6 +3,7 @@
 // character or a name character.
 #include "host/arguments.h"
 #include "host/host.h"
+#include "strings/common/character_set.h"
 #include "strings/common/name_chars.h"
 #include "strings/common/search_region.h"
 #include "strings/search/search.h"
@@ -37,6 +38,22 @@ std::int32_t Scan(std::int32_t length, ScanStart start, Matches matches) noexcep
         }
     }
     return -1;
+}
+
+// Scan with the test "the byte's flag in `table` is set (member) or clear",
+// through the set scans.
+std::int32_t ScanTable(const std::uint8_t* text, std::int32_t length, ScanStart start,
+                       const NameClassTable& table, bool member) noexcept {
+    if (start.none) return -1;
+    if (start.backward) {
+        const std::int32_t n = start.index + 1;
+        return member ? FindLastInSet(text, n, table.data()) : FindLastOutsideSet(text, n, table.data());
+    }
+    const std::int32_t n = length - start.index;
+    const std::uint8_t* from = text + start.index;
+    const std::int32_t hit =
+        member ? FindFirstInSet(from, n, table.data()) : FindFirstOutsideSet(from, n, table.data());
+    return hit < 0 ? -1 : start.index + hit;
 }
 
 // A start value truncated toward zero, held within 64 bits.
@@ -91,11 +108,8 @@ std::uint32_t SearchNameClass(ArgumentBlock* block, double* result,
         return StatusOk;
     }
 
-    const std::int32_t hit =
-        Scan(length, hasStart ? ClassScanStart(length, x) : ScanStart{}, [&](std::int32_t i) {
-            return (table[text.data[i]] != 0) == search.member;
-        });
-    *result = hit + 1;
+    *result = ScanTable(text.data, length, hasStart ? ClassScanStart(length, x) : ScanStart{}, table,
+                        search.member) + 1;
     return StatusOk;
 }
 

@@ -8,26 +8,10 @@ namespace lix {
 namespace {
 
 // Word starts among the n bytes: non-delimiters that follow a delimiter, the
-// byte before the first counting as a delimiter when `previous` is 1. Flags
-// are 0 or 1, so `previous & !current` is the test.
+// byte before the first counting as a delimiter when `previous` is 1.
 std::int64_t CountRunStarts(const std::uint8_t* text, std::int32_t n, const std::uint8_t* delimiters,
                             std::uint32_t previous) noexcept {
-    std::int64_t count = 0;
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t d0 = delimiters[text[i]];
-        const std::uint32_t d1 = delimiters[text[i + 1]];
-        const std::uint32_t d2 = delimiters[text[i + 2]];
-        const std::uint32_t d3 = delimiters[text[i + 3]];
-        count += (previous & (d0 ^ 1)) + (d0 & (d1 ^ 1)) + (d1 & (d2 ^ 1)) + (d2 & (d3 ^ 1));
-        previous = d3;
-    }
-    for (; i < n; ++i) {
-        const std::uint32_t d = delimiters[text[i]];
-        count += previous & (d ^ 1);
-        previous = d;
-    }
-    return count;
+    return CountRunStartsOutsideSet(text, n, delimiters, previous);
 }
 
 // With Q the words are counted as without it, except that each quoted

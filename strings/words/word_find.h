@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/arguments.h"
+#include "strings/common/character_set.h"
 #include "strings/words/word_options.h"
 
 namespace lix {
@@ -90,27 +91,13 @@ namespace word_scan {
 // The first delimiter at index `from` or later among the n bytes, or -1.
 inline std::int32_t FirstDelimiter(const std::uint8_t* text, std::int32_t from, std::int32_t n,
                                    const std::uint8_t* d) noexcept {
-    std::int32_t i = from;
-    // Flags are 0 or 1, so one OR tests four of them.
-    for (; i + 4 <= n; i += 4) {
-        if ((d[text[i]] | d[text[i + 1]] | d[text[i + 2]] | d[text[i + 3]]) != 0) break;
-    }
-    for (; i < n; ++i) {
-        if (d[text[i]] != 0) return i;
-    }
-    return -1;
+    const std::int32_t hit = FindFirstInSet(text + from, n - from, d);
+    return hit < 0 ? -1 : from + hit;
 }
 
 // The last delimiter before index j, or -1.
 inline std::int32_t LastDelimiter(const std::uint8_t* text, std::int32_t j, const std::uint8_t* d) noexcept {
-    std::int32_t k = j - 1;
-    for (; k >= 3; k -= 4) {
-        if ((d[text[k]] | d[text[k - 1]] | d[text[k - 2]] | d[text[k - 3]]) != 0) break;
-    }
-    for (; k >= 0; --k) {
-        if (d[text[k]] != 0) return k;
-    }
-    return -1;
+    return FindLastInSet(text, j, d);
 }
 
 // The m bytes at a and b are equal (through `fold` when given).
