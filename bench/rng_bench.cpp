@@ -189,7 +189,9 @@ void engineUniform(benchmark::State& state) {
 // Random123's block function in the same counter mode: one block per N words.
 template <typename Ctr, typename Key, Ctr (*Block)(Ctr, Key)>
 struct CounterMode {
-    explicit CounterMode(std::uint64_t seed = 0) { key.v[0] = static_cast<std::remove_reference_t<decltype(key.v[0])>>(seed); }
+    explicit CounterMode(std::uint64_t seed = 0) {
+        key.v[0] = static_cast<std::remove_reference_t<decltype(key.v[0])>>(seed);
+    }
     Ctr counter{};
     Key key{};
     Ctr block{};

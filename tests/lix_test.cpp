@@ -133,7 +133,8 @@ TEST(LixCommand, RawOutputIsTheNativeWordsLittleEndian) {
         const LixRun text = lix(arguments + " --op " + c.op);
         ASSERT_EQ(text.status, 0) << text.output;
         std::size_t word = 0, start = 0;
-        for (std::size_t end; (end = text.output.find('\n', start)) != std::string::npos; start = end + 1, ++word) {
+        for (std::size_t end; (end = text.output.find('\n', start)) != std::string::npos;
+             start = end + 1, ++word) {
             std::uint64_t v = 0;
             for (std::size_t b = c.width; b-- > 0;)
                 v = v << 8 | static_cast<unsigned char>(bytes[word * c.width + b]);
