@@ -67,8 +67,7 @@ template <int N, unsigned A, unsigned B, unsigned C, std::uint64_t Multiplier>
 std::uint64_t nextXorStar(void* state) noexcept {
     static_assert((N & (N - 1)) == 0, "the word count is a power of two");
     auto& x = *static_cast<XorStarState<N>*>(state);
-    // The index is stored first: the next draw's load of it is the only
-    // chain from one call to the next.
+    // The index is stored first: it is the first thing the next draw loads.
     const int p = x.wordIndex & (N - 1);
     const int q = (p + 1) & (N - 1);
     x.wordIndex = q;
