@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "hostsim/substitute_host.h"
@@ -101,6 +103,46 @@ TEST(LixCommand, RngDrawsFromAFreshStream) {
     EXPECT_EQ(lix("rng MT32 --seed 5489 --op next32 --count 3").output, "3499211612\n581869302\n3890346734\n");
     EXPECT_EQ(lix("rng MT64 --seed 5489 --op next64 --skip 9999 --count 1").output, "9981545732273789042\n");
     EXPECT_EQ(lix("rng mt --seed=5489 --op=next64 --count=1").output, "14514284786278117030\n");
+}
+
+// --raw writes the same words as the text output, little-endian, across
+// the boundary of the blocks it draws and writes at a time (1 MiB).
+TEST(LixCommand, RawOutputIsTheNativeWordsLittleEndian) {
+    struct Case {
+        const char* method;
+        const char* op;
+        std::size_t width;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"PCG64I", "next64", 8, 131072 + 3},
+        {"MT32", "next32", 4, 262144 + 1},
+        {"FRY2X32", "next32", 4, 5},
+    };
+    const std::string path = testing::TempDir() + "lix_raw.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::string arguments =
+            std::string("rng ") + c.method + " --seed 99 --count " + std::to_string(c.count);
+        const LixRun raw = lix(arguments + " --raw", ">\"" + path + "\"");
+        ASSERT_EQ(raw.status, 0) << raw.output;
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), c.count * c.width);
+
+        const LixRun text = lix(arguments + " --op " + c.op);
+        ASSERT_EQ(text.status, 0) << text.output;
+        std::size_t word = 0, start = 0;
+        for (std::size_t end; (end = text.output.find('\n', start)) != std::string::npos;
+             start = end + 1, ++word) {
+            std::uint64_t v = 0;
+            for (std::size_t b = c.width; b-- > 0;)
+                v = v << 8 | static_cast<unsigned char>(bytes[word * c.width + b]);
+            ASSERT_EQ(std::to_string(v), text.output.substr(start, end - start)) << "word " << word;
+        }
+        EXPECT_EQ(word, c.count);
+    }
+    std::remove(path.c_str());
 }
 
 // Usage errors, exit statuses and help, one case a line. A usage error is

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <sstream>
 
 #include "rng/method_ops.h"
+#include "rng/methods/mersenne_twister.h"
 #include "rng/methods/method_states.h"
 #include "rng_support.h"
 
@@ -279,6 +281,36 @@ TEST(MersenneTwister, UniformsOfTheLargestWord) {
     plant(0x01234567u);
     g.as<Mt32State>().table[1] = untemper32(0x89ABCDEFu);
     EXPECT_EQ(g.next64(), 0x0123456789ABCDEFull);
+}
+
+// The vector regeneration against the word-by-word one, over many passes
+// from tables of random words, of one bit, and with every word's top bit set
+// (the bit that decides the matrix term).
+TEST(MersenneTwister, VectorRegenerationMatchesPortable) {
+    if (!lix::rng::MtVectorRegeneration) GTEST_SKIP() << "no vector regeneration in this build";
+    std::mt19937_64 random(20261216);
+    constexpr int Passes = 16;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        std::array<std::uint32_t, lix::rng::Mt32Words> a32{};
+        std::array<std::uint64_t, lix::rng::Mt64Words> a64{};
+        for (auto& w : a32) w = start == 0 ? static_cast<std::uint32_t>(random()) : start == 2 ? 0x80000001u : 0;
+        for (auto& w : a64) w = start == 0 ? random() : start == 2 ? 0x8000000080000001ull : 0;
+        if (start == 1) {
+            a32.back() = 1;
+            a64.back() = 1;
+        }
+        auto b32 = a32;
+        auto b64 = a64;
+        for (int pass = 0; pass < Passes; ++pass) {
+            lix::rng::RegenerateMt32Portable(a32.data());
+            lix::rng::RegenerateMt32Vector(b32.data());
+            ASSERT_EQ(a32, b32) << "pass " << pass;
+            lix::rng::RegenerateMt64Portable(a64.data());
+            lix::rng::RegenerateMt64Vector(b64.data());
+            ASSERT_EQ(a64, b64) << "pass " << pass;
+        }
+    }
 }
 
 TEST(MersenneTwister, Mt64Next32IsTopHalf) {

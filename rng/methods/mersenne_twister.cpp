@@ -5,11 +5,17 @@
 // A 623-dimensionally equidistributed uniform pseudorandom number
 // generator" (1998), and the authors' reference codes mt19937ar.c (2002)
 // and mt19937-64.c (2004).
+#include "rng/methods/mersenne_twister.h"
+
 #include <bit>
 
 #include "rng/method_ops.h"
 #include "rng/methods/method_states.h"
 #include "rng/methods/methods.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace lix::rng {
 
@@ -41,6 +47,47 @@ void regenerate32(std::uint32_t* t) noexcept {
     t[n - 1] = twist32(t[n - 1], t[0], t[m - 1]);
 }
 
+// Word k of the new table needs the old words k and k + 1 and word k + m
+// (mod n): old while k < n - m, already new after that. A run of L words
+// k .. k + L - 1 therefore twists together when word k + L is still old
+// and the far words k + m .. k + m + L - 1 are either all old (all below n)
+// or all new (all below k); the few words where the far run would straddle
+// the end of the table are done one at a time.
+#if defined(__SSE2__) || defined(_M_X64)
+
+// Four words of MT19937 at k: y = upper bit of t[k] | lower bits of t[k + 1];
+// t[k] = far ^ (y >> 1) ^ (matrix if y is odd).
+inline void twist32x4(std::uint32_t* t, int k, int far) noexcept {
+    const __m128i upper = _mm_set1_epi32(static_cast<int>(Mt32Upper));
+    const __m128i lower = _mm_set1_epi32(static_cast<int>(Mt32Lower));
+    const __m128i matrix = _mm_set1_epi32(static_cast<int>(Mt32Matrix));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k + 1));
+    const __m128i farWords = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + far));
+    const __m128i y = _mm_or_si128(_mm_and_si128(current, upper), _mm_and_si128(next, lower));
+    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(y, one));
+    const __m128i word = _mm_xor_si128(_mm_xor_si128(farWords, _mm_srli_epi32(y, 1)), _mm_and_si128(odd, matrix));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + k), word);
+}
+
+void regenerate32Vector(std::uint32_t* t) noexcept {
+    constexpr int n = Mt32Words;
+    constexpr int m = Mt32Middle;
+    int k = 0;
+    for (; k + 4 <= n - m; k += 4) twist32x4(t, k, k + m);
+    for (; k < n - m; ++k) t[k] = twist32(t[k], t[k + 1], t[k + m]);
+    for (; k + 4 <= n - 1; k += 4) twist32x4(t, k, k + m - n);
+    for (; k < n - 1; ++k) t[k] = twist32(t[k], t[k + 1], t[k + m - n]);
+    t[n - 1] = twist32(t[n - 1], t[0], t[m - 1]);
+}
+
+#else
+
+void regenerate32Vector(std::uint32_t* t) noexcept { regenerate32(t); }
+
+#endif
+
 constexpr std::uint32_t temper32(std::uint32_t y) {
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
@@ -63,7 +110,7 @@ std::uint32_t mt32Next32(void* state) noexcept {
     auto* s = static_cast<Mt32State*>(state);
     for (;;) {
         if (static_cast<std::uint32_t>(s->index) >= Mt32Words) {
-            regenerate32(s->table);
+            regenerate32Vector(s->table);
             s->index = 0;
         }
         const std::uint32_t y = temper32(s->table[s->index++]);
@@ -134,6 +181,41 @@ void regenerate64(std::uint64_t* t) noexcept {
     t[n - 1] = twist64(t[n - 1], t[0], t[m - 1]);
 }
 
+// The same runs of MT19937-64, two words at a time.
+#if defined(__SSE2__) || defined(_M_X64)
+
+// Two words of MT19937-64 at k, as twist32x4.
+inline void twist64x2(std::uint64_t* t, int k, int far) noexcept {
+    const __m128i upper = _mm_set1_epi64x(static_cast<long long>(Mt64Upper));
+    const __m128i lower = _mm_set1_epi64x(static_cast<long long>(Mt64Lower));
+    const __m128i matrix = _mm_set1_epi64x(static_cast<long long>(Mt64Matrix));
+    const __m128i one = _mm_set1_epi64x(1);
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k + 1));
+    const __m128i farWords = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + far));
+    const __m128i y = _mm_or_si128(_mm_and_si128(current, upper), _mm_and_si128(next, lower));
+    const __m128i odd = _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(y, one));
+    const __m128i word = _mm_xor_si128(_mm_xor_si128(farWords, _mm_srli_epi64(y, 1)), _mm_and_si128(odd, matrix));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + k), word);
+}
+
+void regenerate64Vector(std::uint64_t* t) noexcept {
+    constexpr int n = Mt64Words;
+    constexpr int m = Mt64Middle;
+    int k = 0;
+    for (; k + 2 <= n - m; k += 2) twist64x2(t, k, k + m);
+    for (; k < n - m; ++k) t[k] = twist64(t[k], t[k + 1], t[k + m]);
+    for (; k + 2 <= n - 1; k += 2) twist64x2(t, k, k + m - n);
+    for (; k < n - 1; ++k) t[k] = twist64(t[k], t[k + 1], t[k + m - n]);
+    t[n - 1] = twist64(t[n - 1], t[0], t[m - 1]);
+}
+
+#else
+
+void regenerate64Vector(std::uint64_t* t) noexcept { regenerate64(t); }
+
+#endif
+
 constexpr std::uint64_t temper64(std::uint64_t y) {
     y ^= (y >> 29) & 0x5555555555555555ull;
     y ^= (y << 17) & 0x71D67FFFEDA60000ull;
@@ -145,7 +227,7 @@ constexpr std::uint64_t temper64(std::uint64_t y) {
 std::uint64_t mt64Next64(void* state) noexcept {
     auto* s = static_cast<Mt64State*>(state);
     if (static_cast<std::uint32_t>(s->index) >= Mt64Words) {
-        regenerate64(s->table);
+        regenerate64Vector(s->table);
         s->index = 0;
     }
     return temper64(s->table[s->index++]);
@@ -254,6 +336,11 @@ constexpr MethodDefinition Mt64{
 };
 
 }  // namespace
+
+void RegenerateMt32Portable(std::uint32_t* table) noexcept { regenerate32(table); }
+void RegenerateMt64Portable(std::uint64_t* table) noexcept { regenerate64(table); }
+void RegenerateMt32Vector(std::uint32_t* table) noexcept { regenerate32Vector(table); }
+void RegenerateMt64Vector(std::uint64_t* table) noexcept { regenerate64Vector(table); }
 
 void SetUpMt1998(GeneratorMethod* method) noexcept { SetUpMethod(method, Mt1998); }
 void SetUpMt32(GeneratorMethod* method) noexcept { SetUpMethod(method, Mt32); }

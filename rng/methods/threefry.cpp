@@ -13,14 +13,16 @@ namespace lix::rng {
 
 namespace {
 
-// The block of the current counter and key, by state type.
-std::array<std::uint32_t, 2> blockOf(const Fry2x32State& s) noexcept {
+// The block of the current counter and key, by state type. These and
+// computeBlock are inlined into the draw so that the block goes straight
+// from registers into the state (see threefry.h).
+[[gnu::always_inline]] inline std::array<std::uint32_t, 2> blockOf(const Fry2x32State& s) noexcept {
     return threefryBlock2x32({s.counter[0], s.counter[1]}, {s.keyWords[0], s.keyWords[1]});
 }
-std::array<std::uint64_t, 2> blockOf(const Fry2x64State& s) noexcept {
+[[gnu::always_inline]] inline std::array<std::uint64_t, 2> blockOf(const Fry2x64State& s) noexcept {
     return threefryBlock2x64({s.counter[0], s.counter[1]}, {s.keyWords[0], s.keyWords[1]});
 }
-std::array<std::uint64_t, 4> blockOf(const Fry4x64State& s) noexcept {
+[[gnu::always_inline]] inline std::array<std::uint64_t, 4> blockOf(const Fry4x64State& s) noexcept {
     return threefryBlock4x64({s.counter[0], s.counter[1], s.counter[2], s.counter[3]},
                         {s.keyWords[0], s.keyWords[1], s.keyWords[2], s.keyWords[3]});
 }
@@ -29,7 +31,7 @@ template <typename S>
 constexpr int wordsOf = static_cast<int>(sizeof(S::block) / sizeof(S::block[0]));
 
 template <typename S>
-void computeBlock(S& s) noexcept {
+[[gnu::always_inline]] inline void computeBlock(S& s) noexcept {
     const auto block = blockOf(s);
     for (int i = 0; i < wordsOf<S>; ++i) s.block[i] = block[static_cast<std::size_t>(i)];
 }

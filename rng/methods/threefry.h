@@ -9,6 +9,11 @@
 
 namespace lix::rng {
 
+// The block functions are always inlined into their callers: called out of
+// line, their counter and key arrays travel through the stack, and 16-byte
+// copies of counter words just stored one at a time stall on store
+// forwarding, which costs more than the twenty rounds.
+
 // Rotation constants per round (mod 8) and the key-schedule parity constants.
 inline constexpr unsigned ThreefryRotations2x32[8] = {13, 15, 26, 6, 17, 29, 16, 24};
 inline constexpr unsigned ThreefryRotations2x64[8] = {16, 42, 12, 31, 16, 32, 24, 21};
@@ -20,8 +25,8 @@ inline constexpr std::uint64_t ThreefryParity64 = 0x1BD11BDAA9FC1A22ull;
 // Two words of width W: twenty rounds of mix (add, rotate, xor), with a key
 // injection after every four.
 template <typename W, const unsigned (&R)[8], W Parity>
-constexpr std::array<W, 2> threefry2(const std::array<W, 2>& counter,
-                                     const std::array<W, 2>& key) noexcept {
+[[gnu::always_inline]] inline constexpr std::array<W, 2> threefry2(const std::array<W, 2>& counter,
+                                                                   const std::array<W, 2>& key) noexcept {
     const W ks[3] = {key[0], key[1], static_cast<W>(Parity ^ key[0] ^ key[1])};
     W x0 = counter[0] + ks[0];
     W x1 = counter[1] + ks[1];
@@ -43,20 +48,20 @@ constexpr std::array<W, 2> threefry2(const std::array<W, 2>& counter,
     return {x0, x1};
 }
 
-constexpr std::array<std::uint32_t, 2> threefryBlock2x32(const std::array<std::uint32_t, 2>& counter,
-                                                         const std::array<std::uint32_t, 2>& key) noexcept {
+[[gnu::always_inline]] inline constexpr std::array<std::uint32_t, 2> threefryBlock2x32(
+    const std::array<std::uint32_t, 2>& counter, const std::array<std::uint32_t, 2>& key) noexcept {
     return threefry2<std::uint32_t, ThreefryRotations2x32, ThreefryParity32>(counter, key);
 }
 
-constexpr std::array<std::uint64_t, 2> threefryBlock2x64(const std::array<std::uint64_t, 2>& counter,
-                                                         const std::array<std::uint64_t, 2>& key) noexcept {
+[[gnu::always_inline]] inline constexpr std::array<std::uint64_t, 2> threefryBlock2x64(
+    const std::array<std::uint64_t, 2>& counter, const std::array<std::uint64_t, 2>& key) noexcept {
     return threefry2<std::uint64_t, ThreefryRotations2x64, ThreefryParity64>(counter, key);
 }
 
 // Four 64-bit words: even rounds mix the pairs (0, 1) and (2, 3), odd rounds
 // (0, 3) and (2, 1); a key injection after every four rounds.
-constexpr std::array<std::uint64_t, 4> threefryBlock4x64(const std::array<std::uint64_t, 4>& counter,
-                                                         const std::array<std::uint64_t, 4>& key) noexcept {
+[[gnu::always_inline]] inline constexpr std::array<std::uint64_t, 4> threefryBlock4x64(
+    const std::array<std::uint64_t, 4>& counter, const std::array<std::uint64_t, 4>& key) noexcept {
     constexpr const auto& R = ThreefryRotations4x64;
     const std::uint64_t ks[5] = {key[0], key[1], key[2], key[3],
                                  ThreefryParity64 ^ key[0] ^ key[1] ^ key[2] ^ key[3]};

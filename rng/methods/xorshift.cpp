@@ -67,14 +67,16 @@ template <int N, unsigned A, unsigned B, unsigned C, std::uint64_t Multiplier>
 std::uint64_t nextXorStar(void* state) noexcept {
     static_assert((N & (N - 1)) == 0, "the word count is a power of two");
     auto& x = *static_cast<XorStarState<N>*>(state);
+    // The index is stored first: it is the first thing the next draw loads.
     const int p = x.wordIndex & (N - 1);
-    const std::uint64_t s0 = x.words[p];
     const int q = (p + 1) & (N - 1);
+    x.wordIndex = q;
+    const std::uint64_t s0 = x.words[p];
     std::uint64_t s1 = x.words[q];
     s1 ^= s1 << A;
-    x.words[q] = s1 ^ s0 ^ (s1 >> B) ^ (s0 >> C);
-    x.wordIndex = q;
-    return x.words[q] * Multiplier;
+    const std::uint64_t word = s1 ^ s0 ^ (s1 >> B) ^ (s0 >> C);
+    x.words[q] = word;
+    return word * Multiplier;
 }
 
 constexpr auto nextXor1024 = &nextXorStar<16, 31, 11, 30, 0x106689D45497FDB5ull>;

@@ -4,6 +4,7 @@
 // process against the substitute host, as a host's random functions make one.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,22 +94,39 @@ bool chooseOperation(const RngRequest& r, const RandomStream* s, Drawer& d, std:
     return true;
 }
 
-// Native outputs, little-endian, until the count is reached or the output fails.
-void writeRaw(const Drawer& d, const RngRequest& r) {
-    const std::size_t width = d.kind == Kind::Unsigned32 ? 4 : 8;
-    unsigned char buffer[8192];
+// Native outputs, little-endian, until the count is reached or the output
+// fails. The method record has no operation that fills an array, so a block
+// of words is drawn through the operation in a tight loop and written with
+// one fwrite: per-word byte shuffling and small writes would cost more than
+// the draws themselves.
+template <typename Word, typename Op>
+void writeRawWords(Op op, void* state, const RngRequest& r) {
+    constexpr std::size_t BlockWords = (std::size_t{1} << 20) / sizeof(Word);  // 1 MiB
+    std::vector<Word> block(BlockWords);
     std::uint64_t left = r.count.value_or(0);
     for (;;) {
-        std::size_t used = 0;
-        while (used + width <= sizeof buffer && (!r.count || left > 0)) {
-            const std::uint64_t v = d.integer();
-            for (std::size_t b = 0; b < width; ++b) buffer[used + b] = static_cast<unsigned char>(v >> (8 * b));
-            used += width;
-            if (r.count) --left;
+        std::size_t n = BlockWords;
+        if (r.count && left < n) n = static_cast<std::size_t>(left);
+        if (n == 0) return;
+        Word* words = block.data();
+        for (std::size_t i = 0; i < n; ++i) words[i] = static_cast<Word>(op(state));
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t i = 0; i < n; ++i) {
+                Word w = words[i], swapped = 0;
+                for (std::size_t b = 0; b < sizeof(Word); ++b, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
+                words[i] = swapped;
+            }
         }
-        if (used == 0) return;
-        if (!writeOut(std::string_view(reinterpret_cast<const char*>(buffer), used))) return;
-        if (r.count && left == 0) return;
+        if (!writeOut(std::string_view(reinterpret_cast<const char*>(words), n * sizeof(Word)))) return;
+        if (r.count) left -= n;
+    }
+}
+
+void writeRaw(const Drawer& d, const RngRequest& r) {
+    if (d.kind == Kind::Unsigned32) {
+        writeRawWords<std::uint32_t>(reinterpret_cast<lix::rng::Next32Op>(d.fn), d.state, r);
+    } else {
+        writeRawWords<std::uint64_t>(reinterpret_cast<lix::rng::Next64Op>(d.fn), d.state, r);
     }
 }
 
