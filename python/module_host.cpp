@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -19,19 +18,9 @@ fs::path ownPath() {
     return fs::canonical(info.dli_fname, ignored);
 }
 
-// As lix finds it: $LIXBOTRA_MODULE; else the module installed relative to
-// the package; else, for the package of a build folder, that build's module.
+// As lix finds it, from the extension's own file.
 std::string modulePath(std::string& error) {
-    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0') return path;
-    const fs::path self = ownPath();
-    if (self.empty()) return hostsim::defaultModulePath();
-    const fs::path here = self.parent_path();
-    std::error_code ignored;
-    const fs::path installed = (here / LIX_MODULE_FROM_PACKAGE).lexically_normal();
-    if (fs::is_regular_file(installed, ignored)) return installed.string();
-    if (fs::equivalent(here, fs::path(LIX_BUILD_PACKAGE_DIR), ignored)) return hostsim::defaultModulePath();
-    error = "no module at " + installed.string() + " (LIXBOTRA_MODULE names the module to load)";
-    return {};
+    return hostsim::findModule(ownPath(), LIX_MODULE_FROM_PACKAGE, LIX_BUILD_PACKAGE_DIR, error);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "python/outcomes.h"
 
-#include <bit>
-
 #include "module/entries.h"
 
 namespace lixpy {
@@ -39,10 +37,6 @@ py::tuple messageTuple(const hostsim::IssuedMessage& m, hostsim::Encoding sessio
 
 }  // namespace
 
-bool isMissing(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
-}
-
 py::object decodeText(const std::string& bytes, hostsim::Encoding encoding, bool raw) {
     if (raw) return py::bytes(bytes);
     PyObject* text =
@@ -51,17 +45,6 @@ py::object decodeText(const std::string& bytes, hostsim::Encoding encoding, bool
             : PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
     if (text == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(text);
-}
-
-const char* statusName(std::uint32_t status) {
-    switch (status) {
-        case lix::StatusOk: return "ok";
-        case lix::StatusInvalidArgument: return "invalid_argument";
-        case lix::StatusMissingResult: return "missing_result";
-        case lix::StatusNoMemory: return "no_memory";
-        case lix::StatusNoSessionContext: return "no_session_context";
-        default: return "unknown";
-    }
 }
 
 py::list messageList(const std::vector<hostsim::IssuedMessage>& messages, hostsim::Encoding session) {
@@ -91,10 +74,10 @@ bool endsRun(const hostsim::CallResult& r) {
 py::dict outcomeDict(const hostsim::CallResult& r, hostsim::Encoding encoding, bool raw) {
     py::dict d;
     d["status"] = r.fatal ? py::object(py::none()) : py::object(py::int_(r.status));
-    d["status_name"] = r.fatal ? "fatal" : statusName(r.status);
+    d["status_name"] = r.fatal ? "fatal" : hostsim::statusName(r.status);
     py::object result = py::none();
     if (r.number) {
-        if (!isMissing(*r.number)) result = py::float_(*r.number);
+        if (!hostsim::isMissing(*r.number)) result = py::float_(*r.number);
     } else if (r.text) {
         result = decodeText(*r.text, encoding, raw);
     }

@@ -10,14 +10,9 @@
 
 namespace lixpy {
 
-// Whether a double is the MissingValue (or any other NaN the host treats so).
-bool isMissing(double x);
-
 // A character result in the session's encoding as str (undecodable UTF-8
 // bytes kept by surrogateescape), or bytes when raw.
 py::object decodeText(const std::string& bytes, hostsim::Encoding encoding, bool raw);
-
-const char* statusName(std::uint32_t status);
 
 // Messages as tuples (kind, catalog, number, severity, inserts, text).
 py::list messageList(const std::vector<hostsim::IssuedMessage>& messages, hostsim::Encoding session);

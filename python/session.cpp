@@ -255,7 +255,7 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
                     const RowCaller::Result r = caller.call(row);
                     statuses[i] = r.status;
                     if (shape == Shape::Numeric)
-                        numbers[i] = r.hasNumber && !isMissing(r.number) ? r.number : std::nan("");
+                        numbers[i] = r.hasNumber && !hostsim::isMissing(r.number) ? r.number : std::nan("");
                     else if (shape == Shape::Character)
                         texts[i - first].assign(r.text, r.textLength);
                     if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&

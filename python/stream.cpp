@@ -84,8 +84,8 @@ py::list Stream::messages() const { return messageList(messages_, hostsim::Encod
 
 py::array Stream::draw(const std::string& op, std::size_t n) {
     const StreamOperation d = operation(op);
-    if (d.kind == OpKind::Double) return fill<double>(n, [&d] { return d.real(); });
-    if (d.kind == OpKind::Unsigned32)
+    if (d.kind == hostsim::OperationKind::Double) return fill<double>(n, [&d] { return d.real(); });
+    if (d.kind == hostsim::OperationKind::Unsigned32)
         return fill<std::uint32_t>(n, [&d] { return static_cast<std::uint32_t>(d.integer()); });
     return fill<std::uint64_t>(n, [&d] { return d.integer(); });
 }
@@ -95,7 +95,7 @@ void Stream::skip(const std::string& op, std::uint64_t n) {
     HeldLock held(lock_);
     py::gil_scoped_release unlocked;
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (d.kind == OpKind::Double)
+        if (d.kind == hostsim::OperationKind::Double)
             d.real();
         else
             d.integer();

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/method_operations.h"
 #include "rng/random_stream.h"
 
 namespace lixpy {
 
-enum class OpKind { Unsigned32, Unsigned64, Double };
-
 // One operation of a stream's method, bound to the stream's state.
 struct StreamOperation {
-    OpKind kind;
+    hostsim::OperationKind kind;
     void* fn;
     void* state;
     std::uint64_t integer() const;
