@@ -211,9 +211,6 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
         result = py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
         objects = static_cast<PyObject**>(result.mutable_data());
     }
-    py::array_t<std::uint32_t> statusArray(static_cast<py::ssize_t>(n));
-    std::uint32_t* statuses = statusArray.mutable_data();
-    std::fill(statuses, statuses + n, 0u);
 
     RowNotes notes;
     std::optional<std::size_t> failedRow;
@@ -230,16 +227,16 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
             RowCaller& caller = rowCaller(slot, columns.size());
             // A row worth reporting: its status, marks, result and the
             // messages the log gained from `from` on.
-            auto note = [&](std::size_t i, std::size_t from, bool fatal, std::int64_t fatalCode) {
+            auto note = [&](std::size_t i, std::size_t from, std::uint32_t status, bool fatal,
+                            std::int64_t fatalCode) {
                 const std::vector<hostsim::IssuedMessage>& log = host_->messages().all();
                 hostsim::CallResult r;
                 r.fatal = fatal;
                 r.fatalCode = fatalCode;
-                r.status = fatal ? 0 : statuses[i];
+                r.status = status;
                 if (shape == Shape::Character && !fatal) r.text = texts[i - first];
                 if (!fatal) r.marks = caller.marks();
                 r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
-                if (fatal) statuses[i] = 0xFFFFFFFFu;
                 return notes.add(i, std::move(r));
             };
             // The chunk runs under the host's fatal-error jump point, with
@@ -253,20 +250,19 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
                     logBefore = host_->messages().size();
                     columns.row(i, row);
                     const RowCaller::Result r = caller.call(row);
-                    statuses[i] = r.status;
                     if (shape == Shape::Numeric)
                         numbers[i] = r.hasNumber && !hostsim::isMissing(r.number) ? r.number : std::nan("");
                     else if (shape == Shape::Character)
                         texts[i - first].assign(r.text, r.textLength);
                     if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&
-                        note(i, logBefore, false, 0)) {
+                        note(i, logBefore, r.status, false, 0)) {
                         failedRow = i;
                         return;
                     }
                 }
             });
             if (run.fatal) {
-                note(current, logBefore, true, run.fatalCode);
+                note(current, logBefore, 0, true, run.fatalCode);
                 failedRow = current;
             }
             host_->messages().clear();
@@ -297,7 +293,6 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
 
     py::dict out;
     out["result"] = shape == Shape::None ? py::object(py::none()) : py::object(result);
-    out["statuses"] = statusArray;
     out["notes"] = notes.toPython(encoding_, raw);
     out["noted"] = notes.count;
     out["failed_row"] = failedRow ? py::object(py::int_(*failedRow)) : py::object(py::none());

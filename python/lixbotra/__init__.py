@@ -36,7 +36,6 @@ __all__ = [
 ]
 
 StatusOk = 0
-StatusInvalidArgument = 120836
 StatusMissingResult = 120833
 
 Message = namedtuple("Message", "kind catalog number severity inserts text")

@@ -165,7 +165,7 @@ class _DamagedHost:
                 "faults": [self.fault]}
 
     def call_many(self, name, args, names, n, raw):
-        return {"result": np.ones(n), "statuses": np.zeros(n, np.uint32), "notes": [], "noted": 0,
+        return {"result": np.ones(n), "notes": [], "noted": 0,
                 "failed_row": None, "faults": [self.fault]}
 
     closed = False
