@@ -64,10 +64,16 @@ Stream::Stream(const std::string& method, std::uint64_t seed, std::uint64_t key,
     bitgen_ = {&bridge_, &Bridge::nextUint64, &Bridge::nextUint32, &Bridge::nextDouble, &Bridge::nextRaw};
 }
 
-// A stream its owner did not finish: what the host finds now has nowhere to go.
-Stream::~Stream() { finish(); }
+// A stream its owner did not finish: what the host finds now has nowhere to
+// go. Nothing else refers to the stream, so nothing draws.
+Stream::~Stream() { endHost(); }
 
 std::vector<std::string> Stream::finish() {
+    HeldLock held(lock_);  // a draw in progress ends first
+    return endHost();
+}
+
+std::vector<std::string> Stream::endHost() {
     if (!host_) return {};
     s_ = nullptr;
     std::vector<std::string> faults = host_->finish();

@@ -71,6 +71,8 @@ private:
     template <typename T, typename Next>
     py::array fill(std::size_t n, const Next& next);
 
+    std::vector<std::string> endHost();
+
     // The stream; ValueError once finished.
     const lix::rng::RandomStream& made() const;
     StreamOperation operation(const std::string& op) const;
