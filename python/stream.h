@@ -50,8 +50,9 @@ public:
     // NumPy's "BitGenerator" capsule; valid while this stream lives.
     py::capsule capsule();
 
-    // Ends the host, releasing the stream; returns the problems the host
-    // found in its memory. Only for when nothing draws from the stream any more.
+    // Ends the host, releasing the stream, once a draw in progress is done;
+    // returns the problems the host found in its memory. Later draws raise
+    // ValueError; the capsule must no longer be in NumPy's hands.
     std::vector<std::string> finish();
 
 private:
@@ -71,6 +72,7 @@ private:
     template <typename T, typename Next>
     py::array fill(std::size_t n, const Next& next);
 
+    // finish() without the lock.
     std::vector<std::string> endHost();
 
     // The stream; ValueError once finished.
