@@ -57,6 +57,21 @@ Value Value::num(double x) {
 Value Value::missing() { return num(std::bit_cast<double>(lix::MissingValueBits)); }
 Value Value::absent() { return Value{}; }
 
+const char* statusName(std::uint32_t status) {
+    switch (status) {
+        case lix::StatusOk: return "ok";
+        case lix::StatusInvalidArgument: return "invalid_argument";
+        case lix::StatusMissingResult: return "missing_result";
+        case lix::StatusNoMemory: return "no_memory";
+        case lix::StatusNoSessionContext: return "no_session_context";
+        default: return "unknown";
+    }
+}
+
+bool isMissing(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
+}
+
 std::uint64_t CallSite::siteState() const { return state_; }
 void CallSite::setSiteState(std::uint64_t state) {
     state_ = state;

@@ -54,4 +54,18 @@ std::string defaultModulePath() {
     return LIXBOTRA_MODULE_PATH;
 }
 
+std::string findModule(const std::filesystem::path& ownFile, const std::filesystem::path& installed,
+                       const std::filesystem::path& buildFolder, std::string& error) {
+    namespace fs = std::filesystem;
+    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0') return path;
+    if (ownFile.empty()) return defaultModulePath();
+    const fs::path here = ownFile.parent_path();
+    std::error_code ignored;
+    const fs::path module = (here / installed).lexically_normal();
+    if (fs::is_regular_file(module, ignored)) return module.string();
+    if (fs::equivalent(here, buildFolder, ignored)) return defaultModulePath();
+    error = "no module at " + module.string() + " (LIXBOTRA_MODULE names the module to load)";
+    return {};
+}
+
 }  // namespace hostsim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace lix {
@@ -26,5 +27,12 @@ LoadedModule loadModule(const std::string& path);
 
 // The library this build produced (LIXBOTRA_MODULE in the environment overrides it).
 std::string defaultModulePath();
+
+// The module a program installed with it loads: $LIXBOTRA_MODULE; else the
+// module at `installed` relative to the folder of the program's file
+// `ownFile`; else, for a program still in its build folder `buildFolder`,
+// the module of that build. Empty, with `error` set, when there is none.
+std::string findModule(const std::filesystem::path& ownFile, const std::filesystem::path& installed,
+                       const std::filesystem::path& buildFolder, std::string& error);
 
 }  // namespace hostsim

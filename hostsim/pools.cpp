@@ -296,7 +296,14 @@ ScratchArena::Snapshot ScratchArena::snapshot() const {
 
 bool ScratchArena::releasedTo(const Snapshot& s) const {
     lix::ScratchChunk* chunk = record_.pool.current;
-    return pieces_.size() == s.depth && chunk != nullptr && chunk->nextFree == s.nextFree;
+    if (chunk == nullptr || chunk->nextFree != s.nextFree || pieces_.size() < s.depth) return false;
+    // A separate block leaves the current chunk as it was, so a user's
+    // release within that chunk leaves the block: the production pool gives
+    // such blocks back when the call ends. Chunks above the mark are the
+    // user's to release.
+    for (std::size_t i = s.depth; i < pieces_.size(); ++i)
+        if (pieces_[i].chunk || !fastPath_) return false;
+    return true;
 }
 
 void ScratchArena::resetTo(const Snapshot& s) {

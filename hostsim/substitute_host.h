@@ -90,6 +90,14 @@ struct CallResult {
     std::string error;                     // set when the host could not make the call
 };
 
+// The name of an entry's status: "ok", "invalid_argument", "missing_result",
+// "no_memory", "no_session_context", else "unknown".
+const char* statusName(std::uint32_t status);
+
+// Whether a numeric result reads as missing: any value with the exponent
+// all ones, the MissingValue among them.
+bool isMissing(double x);
+
 class Host;
 class Session;
 class Services;

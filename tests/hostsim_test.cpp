@@ -483,6 +483,20 @@ std::uint32_t keepScratch(lix::ArgumentBlock*, double* result) {
     return lix::StatusOk;
 }
 
+// Takes a block too large for a chunk under a mark, then releases within the
+// current chunk, as the module's users of the ScratchPool do.
+std::uint32_t separateScratchBlock(lix::ArgumentBlock*, double* result) {
+    auto* root = static_cast<lix::RootRecord*>(hostVector[lix::HostVectorWord::RootRecord]);
+    lix::ScratchPool* pool = root->scratchPool;
+    std::uint8_t* const mark = pool->current->nextFree;
+    const std::uint32_t freeBefore = pool->current->freeBytes;
+    if (pool->allocate(pool, 100000, 0) == nullptr) return lix::StatusNoMemory;
+    pool->current->nextFree = mark;
+    pool->current->freeBytes = freeBefore;
+    *result = 0;
+    return lix::StatusOk;
+}
+
 // Doubles argument 2 and writes the length of argument 0 into argument 3.
 std::uint32_t writeArguments(lix::ArgumentBlock* block, lix::CharacterValue*) {
     lix::ArgumentEntry* e = lix::argumentEntries(block);
@@ -511,6 +525,25 @@ protected:
     Host host;
     void* table[44] = {};
 };
+
+// The production pool's separate blocks are the host's to give back at the
+// end of the call; the checking pool has none, so a block left above the
+// mark is a fault there.
+TEST(ScratchPool, SeparateBlockLeftByAReleaseWithinTheChunk) {
+    for (const bool fastPath : {true, false}) {
+        hostsim::HostConfig config;
+        config.scratchFastPath = fastPath;
+        Host host(config);
+        void* table[44] = {};
+        table[lix::Slot::COUNTC] = reinterpret_cast<void*>(&fake::separateScratchBlock);
+        host.useFunctionTable(table);
+        fake::hostVector = host.vector();
+        const hostsim::CallResult r = host.call("countc", {hostsim::Value::text("a"), hostsim::Value::text("a")});
+        EXPECT_EQ(r.status, lix::StatusOk) << fastPath;
+        EXPECT_EQ(host.scratchDepth(), 0u) << fastPath;
+        EXPECT_EQ(host.guardViolations().size(), fastPath ? 0u : 1u) << fastPath;
+    }
+}
 
 TEST_F(CallingConvention, GrowableResultMarksAndNotBuilt) {
     hostsim::CallResult r = host.call("cat", {hostsim::Value::text("a"), hostsim::Value::num(1)});

@@ -36,7 +36,6 @@ __all__ = [
 ]
 
 StatusOk = 0
-StatusInvalidArgument = 120836
 StatusMissingResult = 120833
 
 Message = namedtuple("Message", "kind catalog number severity inserts text")
@@ -51,8 +50,10 @@ class Error(Exception):
     Attributes: ``function``, ``status`` (the number, None for a fatal error),
     ``status_name``, ``marks`` (0-based indexes of the arguments the module
     marked, as ``lix eval --json`` gives them), ``arguments`` (the same as
-    1-based argument numbers), ``messages`` (:class:`Message` list) and ``row``
-    (the failing row of a vectorised call, else None).
+    1-based argument numbers), ``messages`` (:class:`Message` list), ``row``
+    (the failing row of a vectorised call, else None) and ``faults`` (the
+    damage the host found in its memory during the call, such as a write past
+    the end of a block: then status is the call's own and may be 0).
     """
 
     def __init__(self, function, outcome, row=None):
@@ -63,9 +64,15 @@ class Error(Exception):
         self.arguments = [m + 1 for m in self.marks]
         self.messages = [Message(*m) for m in outcome["messages"]]
         self.row = row
-        text = outcome.get("error") or "; ".join(m.text for m in self.messages) or self.status_name
+        self.faults = list(outcome.get("faults") or ())
+        text = (outcome.get("error") or _faults_text(self.faults) or "; ".join(m.text for m in self.messages)
+                or self.status_name)
         where = "" if row is None else f" (row {row})"
         super().__init__(f"{function}{where}: status {self.status} {self.status_name}: {text}")
+
+
+def _faults_text(faults):
+    return "the host found damage: " + "; ".join(faults) if faults else ""
 
 
 class Warning(UserWarning):  # noqa: A001 - the package's own warning class
@@ -219,6 +226,10 @@ class Session:
 
     Sessions are independent: a cost table set by ``compcost`` stays in its
     session. A session serves one thread at a time (others wait).
+
+    ``close()`` (or the end of a ``with`` block, or the session's collection)
+    ends the host; damage the host finds in its memory then is issued as a
+    RuntimeWarning. Damage found during a call raises :class:`Error`.
     """
 
     def __init__(self, encoding="latin1", settings=None, options=None):
@@ -227,6 +238,21 @@ class Session:
     @property
     def encoding(self):
         return self._native.encoding
+
+    def close(self):
+        """Ends the session's host; calls are refused afterwards."""
+        native = getattr(self, "_native", None)  # absent when __init__ failed
+        if native is not None:
+            _warn_faults("closing the session", native.close())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __del__(self):
+        self.close()
 
     def call(self, name, *args, raw=False):
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
@@ -258,8 +284,11 @@ class Session:
         out = self._native.call_many(entry, flat, names, count, raw)
         failed = out["failed_row"]
         if failed is not None:
-            note = out["notes"][-1]
+            note = dict(out["notes"][-1], faults=out["faults"])
             raise Error(name, note, row=_row_label(failed, shape, index))
+        if out["faults"]:
+            raise Error(name, {"status": StatusOk, "status_name": "ok", "marks": [], "messages": [],
+                               "faults": out["faults"]})
         messages = [Message(*m) for note in out["notes"] for m in note["messages"]]
         if messages:
             first = {}
@@ -288,13 +317,18 @@ def _finish(name, outcome):
     """The result of one call, or its Error; warnings for the messages of a call that gave its result."""
     status = outcome["status"]
     messages = [Message(*m) for m in outcome["messages"]]
-    if outcome.get("error") or status is None:
+    if outcome.get("error") or outcome.get("faults") or status is None:
         raise Error(name, outcome)
     if status in (StatusOk, StatusMissingResult) or outcome["cut"]:
         if messages:
             _warn(name, messages)
         return outcome["result"]
     raise Error(name, outcome)
+
+
+def _warn_faults(what, faults):
+    if faults:
+        _warnings.warn(RuntimeWarning(f"{what}: {_faults_text(faults)}"), stacklevel=3)
 
 
 def _method(name, fn):
@@ -410,6 +444,13 @@ class Stream:
             return functools.partial(self.op, name)
         raise AttributeError(name)
 
+    def __del__(self):
+        # Nothing draws any more (a BitGenerator keeps its stream): the host
+        # can end and say what it found.
+        native = getattr(self, "_native", None)
+        if native is not None:
+            _warn_faults(f"finishing the {native.method} stream", native.finish())
+
     def __repr__(self):
         return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"
 
@@ -426,10 +467,11 @@ class BitGenerator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
     Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen), or
-    for a method without them the top 53 bits of next64.
+    for a method without them the top 53 bits of next64. ``lock`` is the
+    stream's own: draws through NumPy and through ``.stream`` take turns.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
         self.stream = Stream(method, seed, key, stream, **options)
         self.capsule = self.stream._native.capsule()
-        self.lock = threading.Lock()
+        self.lock = self.stream._native.lock

@@ -1,4 +1,6 @@
 """Errors, warnings and wrong arguments: reported as Python reports them, the session usable after."""
+import subprocess
+import sys
 import threading
 import warnings
 
@@ -150,3 +152,67 @@ def test_warnings_filter_error_raises():
         warnings.simplefilter("error", lixbotra.TruncationWarning)
         with pytest.raises(lixbotra.TruncationWarning):
             lixbotra.cat("x" * 40000)
+
+
+class _DamagedHost:
+    """A native session whose host found damage: on each call and at close."""
+
+    encoding = "latin-1"
+    fault = "pool 1: write past the end of a 16 bytes block"
+
+    def call(self, name, args, names, raw):
+        return {"status": 0, "status_name": "ok", "result": 1.0, "marks": [], "messages": [], "cut": False,
+                "faults": [self.fault]}
+
+    def call_many(self, name, args, names, n, raw):
+        return {"result": np.ones(n), "notes": [], "noted": 0,
+                "failed_row": None, "faults": [self.fault]}
+
+    closed = False
+
+    def close(self):
+        closed, self.closed = self.closed, True
+        return [] if closed else [self.fault]
+
+
+def test_damage_the_host_finds_raises_on_the_call_and_warns_at_close(record_warnings):
+    s = lixbotra.Session()
+    s._native.close()
+    s._native = _DamagedHost()
+    for call in (lambda: s.countw("a b"), lambda: s.countw(np.array(["a", "b"], dtype=object))):
+        with pytest.raises(lixbotra.Error, match="damage") as caught:
+            call()
+        assert caught.value.faults == [_DamagedHost.fault] and caught.value.status == 0
+    s.close()
+    assert [(w.category, _DamagedHost.fault in str(w.message)) for w in record_warnings] == [(RuntimeWarning, True)]
+
+
+def test_a_closed_session_refuses_calls():
+    with lixbotra.Session() as s:
+        assert s.countw("a b") == 2
+    with pytest.raises(ValueError, match="closed"):
+        s.countw("a b")
+    s.close()  # again: nothing more to say
+
+
+def test_the_package_never_prints():
+    # Long texts make the edit distance take separate scratch blocks; the
+    # sessions, streams and generators end by close and by collection.
+    script = """
+import gc, numpy as np, lixbotra
+texts = ["ab" * 4000, "abc" * 3000]
+s = lixbotra.Session()
+s.compged(texts[0], texts[1])
+s.compged(np.array(texts, dtype=object), "ba" * 3000)
+s.close()
+lixbotra.compged(texts[0], texts[1])
+with lixbotra.Session("utf-8") as u:
+    u.countw(np.array(["a b", None], dtype=object))
+gen = np.random.Generator(lixbotra.BitGenerator("PCG64I", seed=1))
+gen.random(10)
+lixbotra.Stream("MT64", seed=3).next64(4)
+del s, u, gen
+gc.collect()
+"""
+    done = subprocess.run([sys.executable, "-W", "error", "-c", script], capture_output=True, text=True)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "", "")

@@ -99,3 +99,29 @@ def test_numpy_generator_from_threads():
     together = np.sort(np.concatenate(out))
     alone = np.sort(np.random.Generator(lixbotra.BitGenerator("MT64", seed=7)).random(40_000))
     assert (together == alone).all()
+
+
+def test_stream_and_its_numpy_generator_take_turns_from_threads():
+    # The full 64-bit range hands out next64 itself, so both ways draw the
+    # same outputs: together they must be one run's outputs, each once.
+    bits = lixbotra.BitGenerator("FRY4X64", seed=7, key=1)
+    gen = np.random.Generator(bits)
+    rounds, size = 500, 2000
+    out = []
+
+    def through_numpy():
+        for _ in range(rounds):
+            out.append(gen.integers(0, 2**64 - 1, size=size, dtype=np.uint64, endpoint=True))
+
+    def through_stream():
+        for _ in range(rounds):
+            out.append(bits.stream.next64(size))
+
+    threads = [threading.Thread(target=through_numpy), threading.Thread(target=through_stream)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    together = np.sort(np.concatenate(out))
+    alone = np.sort(lixbotra.Stream("FRY4X64", seed=7, key=1).next64(2 * rounds * size))
+    assert (together == alone).all()

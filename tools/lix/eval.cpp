@@ -1,5 +1,4 @@
 // lix eval: each expression one call, all in one host session.
-#include <bit>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -14,20 +13,8 @@
 namespace lixtool {
 namespace {
 
-const char* statusName(std::uint32_t status) {
-    switch (status) {
-        case lix::StatusOk: return "ok";
-        case lix::StatusInvalidArgument: return "invalid_argument";
-        case lix::StatusMissingResult: return "missing_result";
-        case lix::StatusNoMemory: return "no_memory";
-        case lix::StatusNoSessionContext: return "no_session_context";
-        default: return "unknown";
-    }
-}
-
-bool isMissing(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
-}
+using hostsim::isMissing;
+using hostsim::statusName;
 
 std::string hexCode(std::int64_t code) { return formatHex32(static_cast<std::uint32_t>(code)); }
 

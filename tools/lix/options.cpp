@@ -125,16 +125,7 @@ void addCallOptions(CLI::App& command, Options& options) {
 }
 
 std::string modulePath(std::string& error) {
-    if (const char* path = std::getenv("LIXBOTRA_MODULE"); path != nullptr && *path != '\0') return path;
-    const fs::path self = ownPath();
-    if (self.empty()) return hostsim::defaultModulePath();
-    const fs::path here = self.parent_path();
-    std::error_code ignored;
-    const fs::path installed = (here / LIX_MODULE_FROM_TOOL).lexically_normal();
-    if (fs::is_regular_file(installed, ignored)) return installed.string();
-    if (fs::equivalent(here, fs::path(LIX_BUILD_TOOL_DIR), ignored)) return hostsim::defaultModulePath();
-    error = "no module at " + installed.string() + " (LIXBOTRA_MODULE names the module to load)";
-    return {};
+    return hostsim::findModule(ownPath(), LIX_MODULE_FROM_TOOL, LIX_BUILD_TOOL_DIR, error);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "hostsim/method_operations.h"
 #include "method_list.h"
 #include "numbers.h"
 #include "rng/random_stream.h"
@@ -20,34 +21,13 @@ namespace lixtool {
 namespace {
 
 using lix::rng::GeneratorMethod;
-using lix::rng::MethodOperations;
 using lix::rng::RandomStream;
 namespace StreamStatus = lix::rng::StreamStatus;
-
-enum class Kind { Unsigned32, Unsigned64, Double };
-
-struct Operation {
-    const char* name;
-    Kind kind;
-    std::size_t offset;  // within MethodOperations
-};
-
-#define LIX_OP(field, kind) \
-    Operation { #field, Kind::kind, offsetof(MethodOperations, field) }
-constexpr Operation Operations[] = {
-    LIX_OP(next32, Unsigned32),          LIX_OP(next64, Unsigned64),          LIX_OP(uniform, Double),
-    LIX_OP(uniformNative, Double),       LIX_OP(uniformScaled, Double),       LIX_OP(uniform32Open, Double),
-    LIX_OP(uniform32OpenMid, Double),    LIX_OP(uniform32OpenClosed, Double), LIX_OP(uniform32ClosedOpen, Double),
-    LIX_OP(uniform32Closed, Double),     LIX_OP(uniform53Open, Double),       LIX_OP(uniform53OpenOdd, Double),
-    LIX_OP(uniform53OpenClosed, Double), LIX_OP(uniform53ClosedOpen, Double), LIX_OP(uniform53Closed, Double),
-    LIX_OP(uniform64Open, Double),       LIX_OP(uniform64OpenOdd, Double),    LIX_OP(uniform64OpenClosed, Double),
-    LIX_OP(uniform64ClosedOpen, Double), LIX_OP(uniform64Closed, Double),     LIX_OP(uniformFull, Double),
-};
-#undef LIX_OP
+using Kind = hostsim::OperationKind;
 
 std::vector<std::string> operationNames() {
     std::vector<std::string> names{"generator"};
-    for (const Operation& op : Operations) names.emplace_back(op.name);
+    for (const hostsim::MethodOperation& op : hostsim::MethodOperations) names.emplace_back(op.name);
     return names;
 }
 
@@ -79,13 +59,10 @@ bool chooseOperation(const RngRequest& r, const RandomStream* s, Drawer& d, std:
             d.fn = s->generator;
         }
     } else {
-        const Operation* found = nullptr;
-        for (const Operation& op : Operations)
-            if (r.op == op.name) found = &op;
+        const hostsim::MethodOperation* found = hostsim::findMethodOperation(r.op);
         if (found == nullptr) return false;  // refused by the option's check
         d.kind = found->kind;
-        std::memcpy(&d.fn, reinterpret_cast<const std::uint8_t*>(&s->method->operations) + found->offset,
-                    sizeof d.fn);
+        d.fn = hostsim::operationFunction(s->method->operations, *found);
     }
     if (d.fn == nullptr) {
         error = std::string(s->method->name) + " has no operation " + r.op;

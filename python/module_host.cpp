@@ -1,0 +1,99 @@
+#include "python/module_host.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace lixpy {
+namespace {
+
+namespace fs = std::filesystem;
+
+// This extension's own file.
+fs::path ownPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleState), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code ignored;
+    return fs::canonical(info.dli_fname, ignored);
+}
+
+// As lix finds it, from the extension's own file.
+std::string modulePath(std::string& error) {
+    return hostsim::findModule(ownPath(), LIX_MODULE_FROM_PACKAGE, LIX_BUILD_PACKAGE_DIR, error);
+}
+
+}  // namespace
+
+ModuleState& moduleState() {
+    static ModuleState state;
+    return state;
+}
+
+const hostsim::LoadedModule& loadedModule() {
+    ModuleState& m = moduleState();
+    std::lock_guard<std::mutex> hold(m.lock);
+    if (!m.tried) {
+        m.tried = true;
+        m.path = modulePath(m.error);
+        if (!m.path.empty()) {
+            m.module = hostsim::loadModule(m.path);
+            if (!m.module.ok()) m.error = "cannot load the module: " + m.module.error;
+        }
+    }
+    if (!m.module.ok()) throw std::runtime_error(m.error);
+    return m.module;
+}
+
+hostsim::Encoding encodingOf(const std::string& name) {
+    if (name == "latin1" || name == "latin-1") return hostsim::Encoding::Latin1;
+    if (name == "utf-8" || name == "utf8") return hostsim::Encoding::Utf8;
+    throw py::value_error("unknown encoding " + name + " (latin1 or utf-8)");
+}
+
+const char* codecOf(hostsim::Encoding encoding) {
+    return encoding == hostsim::Encoding::Utf8 ? "utf-8" : "latin-1";
+}
+
+std::vector<Setting> readSettings(const py::dict& settings) {
+    std::vector<Setting> out;
+    for (auto [key, value] : settings) {
+        if (!py::isinstance<py::str>(key)) throw py::type_error("setting names must be str");
+        Setting s{Setting::Type::Text, key.cast<std::string>(), 0, 0, {}};
+        if (py::isinstance<py::int_>(value)) {
+            s.type = Setting::Type::Integer;
+            s.integer = value.cast<std::int64_t>();
+        } else if (py::isinstance<py::float_>(value)) {
+            s.type = Setting::Type::Double;
+            s.number = value.cast<double>();
+        } else if (py::isinstance<py::str>(value)) {
+            s.text = value.cast<std::string>();
+        } else {
+            throw py::type_error("setting " + s.name + " must be int, float or str, not " +
+                                 std::string(py::str(py::type::of(value).attr("__name__"))));
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::unique_ptr<hostsim::Host> makeHost(hostsim::Encoding encoding, const std::vector<Setting>& settings,
+                                        const std::optional<std::string>& options) {
+    hostsim::HostConfig config;
+    config.encoding = encoding;
+    // The ScratchPool as a production host serves it (the answers are the
+    // same; only the per-block guards of the checking mode are left out).
+    config.scratchFastPath = true;
+    if (options) config.startupOptions = *options;
+    auto host = std::make_unique<hostsim::Host>(config);
+    for (const Setting& s : settings) {
+        switch (s.type) {
+            case Setting::Type::Integer: host->setInteger(s.name, s.integer); break;
+            case Setting::Type::Double: host->setDouble(s.name, s.number); break;
+            case Setting::Type::Text: host->setText(s.name, s.text); break;
+        }
+    }
+    return host;
+}
+
+}  // namespace lixpy

@@ -1,0 +1,53 @@
+// Finding and loading the lixbotra module, and making the substitute hosts
+// that drive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/substitute_host.h"
+#include "python/pybind.h"
+
+namespace lixpy {
+
+// The module keeps the HostVector that mcn_main last received, for the whole
+// process: every host here shares the one loaded library. A call therefore
+// points the module at its own host first, and calls of different hosts
+// never overlap. The module's stream code linked into this extension keeps
+// its own pair of host pointers, guarded by the same lock.
+struct ModuleState {
+    std::mutex lock;
+    bool tried = false;
+    std::string path;
+    hostsim::LoadedModule module;
+    std::string error;
+    const hostsim::Host* pointedAt = nullptr;
+};
+
+ModuleState& moduleState();
+
+// Loads the module once; a failure is kept and thrown to every caller.
+const hostsim::LoadedModule& loadedModule();
+
+hostsim::Encoding encodingOf(const std::string& name);
+const char* codecOf(hostsim::Encoding encoding);
+
+// A setting as lix --set takes it: an integer, a number or a text.
+struct Setting {
+    enum class Type { Integer, Double, Text } type;
+    std::string name;
+    std::int64_t integer = 0;
+    double number = 0;
+    std::string text;
+};
+
+std::vector<Setting> readSettings(const py::dict& settings);
+
+std::unique_ptr<hostsim::Host> makeHost(hostsim::Encoding encoding, const std::vector<Setting>& settings,
+                                        const std::optional<std::string>& options);
+
+}  // namespace lixpy

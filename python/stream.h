@@ -1,0 +1,91 @@
+// A random stream of the module for Python, and the same stream as NumPy's
+// bit generator.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/substitute_host.h"
+#include "python/pybind.h"
+#include "python/stream_operations.h"
+#include "rng/random_stream.h"
+
+namespace lixpy {
+
+// NumPy's bit generator interface (numpy/random/bitgen.h).
+struct BitGen {
+    void* state;
+    std::uint64_t (*next_uint64)(void*);
+    std::uint32_t (*next_uint32)(void*);
+    double (*next_double)(void*);
+    std::uint64_t (*next_raw)(void*);
+};
+static_assert(sizeof(BitGen) == 40 && offsetof(BitGen, next_raw) == 32);
+
+// The stream is made once, as lix rng makes it, by the module's stream code
+// in this process against a substitute host of its own. Every draw holds
+// `lock`, a threading.Lock: the bit generator hands NumPy the same lock, so
+// draws through NumPy and through the stream never overlap.
+class Stream {
+public:
+    Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream,
+           double seedValue, double keyValue, const py::dict& settings, std::optional<std::string> options);
+    ~Stream();
+
+    std::string method() const { return made().method->name; }
+    std::uint32_t status() const { return made().status; }
+    std::uint64_t seed() const { return made().seed; }
+    std::uint64_t key() const { return made().key; }
+    std::uint64_t stream() const { return made().stream; }
+    py::list messages() const;
+    const py::object& lock() const { return lock_; }
+
+    // n draws of an operation ("generator" for the stream's generator entry).
+    py::array draw(const std::string& op, std::size_t n);
+    void skip(const std::string& op, std::uint64_t n);
+
+    // NumPy's "BitGenerator" capsule; valid while this stream lives.
+    py::capsule capsule();
+
+    // Ends the host, releasing the stream, once a draw in progress is done;
+    // returns the problems the host found in its memory. Later draws raise
+    // ValueError; the capsule must no longer be in NumPy's hands.
+    std::vector<std::string> finish();
+
+private:
+    // What NumPy calls: the method's own operations on its state.
+    struct Bridge {
+        void* state;
+        lix::rng::Next32Op next32;
+        lix::rng::Next64Op next64;
+        lix::rng::UniformOp uniform;
+        bool wide;
+        static std::uint64_t nextUint64(void* b);
+        static std::uint32_t nextUint32(void* b);
+        static double nextDouble(void* b);
+        static std::uint64_t nextRaw(void* b);
+    };
+
+    template <typename T, typename Next>
+    py::array fill(std::size_t n, const Next& next);
+
+    // finish() without the lock.
+    std::vector<std::string> endHost();
+
+    // The stream; ValueError once finished.
+    const lix::rng::RandomStream& made() const;
+    StreamOperation operation(const std::string& op) const;
+
+    std::string methodName_;  // the stream reads the requested name through this
+    std::unique_ptr<hostsim::Host> host_;
+    lix::rng::RandomStream* s_ = nullptr;
+    std::vector<hostsim::IssuedMessage> messages_;
+    Bridge bridge_{};
+    BitGen bitgen_{};
+    py::object lock_;
+};
+
+}  // namespace lixpy
