@@ -320,7 +320,7 @@ struct LixRun {
 
 // Runs lix with arguments already quoted for the shell; standard error goes
 // to the output too unless it is dropped.
-LixRun runLix(const std::string& arguments, bool keepErrors) {
+LixRun runLixOnce(const std::string& arguments, bool keepErrors) {
 #if defined(_WIN32)
     const char* const nowhere = "NUL";
 #else
@@ -343,6 +343,17 @@ LixRun runLix(const std::string& arguments, bool keepErrors) {
 #else
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+LixRun runLix(const std::string& arguments, bool keepErrors) {
+    LixRun run = runLixOnce(arguments, keepErrors);
+#if defined(_WIN32)
+    // Under Wine, cmd now and then fails to start a program while other
+    // processes start (the test shards run side by side) and says it cannot
+    // recognise the command: that run never reached lix, so it is run again.
+    if (run.output.find("Can't recognize") != std::string::npos) run = runLixOnce(arguments, keepErrors);
 #endif
     return run;
 }

@@ -77,9 +77,11 @@ struct FunctionCase {
 class ModuleHost : public ::testing::Test {
 protected:
     ModuleHost() = default;
-    explicit ModuleHost(hostsim::HostConfig config) : host(std::move(config)) {}
+    explicit ModuleHost(hostsim::HostConfig config)
+        : utf8_(config.encoding == hostsim::Encoding::Utf8), host(std::move(config)) {}
 
     void SetUp() override {
+        if (utf8_ && !LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
         ASSERT_TRUE(loaded().ok()) << loaded().error;
         attach(host);
     }
@@ -141,6 +143,7 @@ protected:
         return *added_.back();
     }
 
+    bool utf8_ = false;  // the host's sessions are UTF-8 (declared before host, which it is read with)
     hostsim::Host host;
 
 private:
