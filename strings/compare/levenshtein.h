@@ -11,8 +11,11 @@
 //   - BandBlocks: a band of 64-row blocks that follows the cells still able
 //     to lead below the bound;
 //   - Blocks: every block of every column, when a band would cover the table.
-// Without a cutoff that binds, the band is doubled from one word until the
-// distance falls below it (Ukkonen), so the work follows the distance.
+// Patterns beyond 64 bytes first go by diagonal transition
+// (diagonal_transition.h), whose work follows the square of the distance,
+// while the distance stays small against the text. Past that, and without
+// a cutoff that binds, the band is doubled until the distance falls below
+// it (Ukkonen), so the work follows the distance.
 //
 // Why the bands and exits give exactly min(distance, k). Let D be the table
 // and h(i, j) = |(m - i) - (n - j)|, a lower bound of the cost from cell
@@ -37,7 +40,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
+
+#include "strings/compare/diagonal_transition.h"
 
 namespace lix::levenshtein {
 
@@ -577,6 +583,12 @@ std::int32_t BoundedLong(const std::uint8_t* p, std::int32_t m, const std::uint8
     return BandBlocks(p, m, t, n, k, map, slots, work, columns);
 }
 
+// The highest score diagonal transition is given for texts of n bytes
+// (the longer): up to about n / 20 its work, about half the score squared
+// steps when an upper bound prunes it, stays below that of the band, about
+// n times the score over 64 word steps, of which each costs more.
+inline std::int32_t DiagonalLimit(std::int32_t n) noexcept { return std::max(n / 16, 32); }
+
 // min(Levenshtein distance of a and b, cutoff), cutoff in 1..Unbounded.
 // allocate(bytes) gives working storage or null; the answer is then -1.
 template <class Map, class Allocate>
@@ -606,15 +618,35 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     }
     if (la <= 64) return SingleWord(a, la, b, lb, cutoff, map);
 
-    // Ukkonen's doubling: a band for bound kk answers exactly when the
-    // distance lies below kk; otherwise the distance is at least kk, and the
-    // column where D on the last diagonal reached kk tells its pace: the
-    // next bound is twice kk, or a quarter above what that pace gives for
-    // the whole text when that is more. A band of blocks that would cover
-    // half the table gives way to the whole table under the cutoff itself.
-    // The first band fits one word when the lengths differ by less than 64.
+    // Small distances go by diagonal transition, under the cutoff and under
+    // a limit that keeps its work below the band's; past the limit, or when
+    // its pace says the distance lies beyond, the band takes over, its first
+    // bound twice what the distance is then known to reach. Replacing the
+    // bytes that differ with the texts aligned at the start or at the end,
+    // and inserting the rest, costs at least the distance: when that lies
+    // below the limit, diagonal transition settles the pair (the distance is
+    // that cost if nothing cheaper turns up). A cutoff that the one-word band
+    // covers is left to it: it stops within a few columns of the cutoff.
     const std::int32_t df = lb - la;
     std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
+    const std::int32_t limit = DiagonalLimit(lb);
+    if (df < limit && !BandFitsWord(cutoff, df)) {
+        // The count stops at `enough`, where it could no longer lower the bound.
+        const std::int32_t enough = std::min(limit, cutoff) - df;
+        const std::int32_t differ = std::min(Mismatches(a, b, la, enough, map), Mismatches(a, b + df, la, enough, map));
+        const std::int32_t upper = differ < enough ? df + differ : std::numeric_limits<std::int32_t>::max();
+        const std::int32_t bound = std::min({limit, cutoff, upper});
+        // Both ends differ once the affixes are gone, so upper > df; were
+        // it not, upper = df would be the distance.
+        if (bound <= df) return bound;
+        auto* diagonals = static_cast<std::int32_t*>(allocate(2 * DiagonalEntries(bound) * sizeof(std::int32_t)));
+        if (diagonals == nullptr) return -1;
+        std::int32_t floor = 0;
+        const std::int32_t d = DiagonalTransition(a, la, b, lb, bound, limit, map, diagonals, floor);
+        if (d >= 0 && (d < bound || bound == cutoff || bound == upper)) return d;
+        kk = std::max(kk, 2 * std::int64_t{floor});
+    }
+
     auto worthBanding = [df, la](std::int64_t k) noexcept {
         const auto bound = static_cast<std::int32_t>(k);
         return BandFitsWord(bound, df) || !BandCoversHalf(bound, df, la);
