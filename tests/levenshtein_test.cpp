@@ -328,9 +328,9 @@ TEST(Levenshtein, DispatcherAcrossTheDiagonalLimit) {
         const std::string alphabet = folded ? "xXyYzZ" : (trial % 3 == 2 ? "acgt" : "abcdefghijklmnopqrstuvwxyz");
         const std::size_t n = 65 + rng() % 2936;
         const std::string a = randomText(rng, n, alphabet);
-        // Edits from none to about a quarter of the length, so that the
+        // Edits from none to about a tenth of the length, so that the
         // distance falls either side of the limit.
-        const int edits = static_cast<int>(rng() % (n / 4 + 2));
+        const int edits = static_cast<int>(rng() % (n / 10 + 2));
         std::string b;
         if (trial % 7 == 6) {
             b = randomText(rng, n - rng() % 10, alphabet);
@@ -346,8 +346,9 @@ TEST(Levenshtein, DispatcherAcrossTheDiagonalLimit) {
         }
         const int distance = reference::levenshtein(a, b, folded ? Upper.data() : nullptr, prev, cur);
         const int limit = lv::DiagonalLimit(static_cast<std::int32_t>(std::max(a.size(), b.size())));
-        for (int cutoff : {distance - 1, distance, distance + 1, limit - 1, limit, limit + 1, 2 * limit,
-                           2 * limit + 1, lv::Unbounded}) {
+        const int pruned = limit + limit / 2;  // the most a bound by replacements may be
+        for (int cutoff : {distance - 1, distance, distance + 1, limit - 1, limit, limit + 1, pruned - 1, pruned,
+                           pruned + 1, 2 * limit, 2 * limit + 1, lv::Unbounded}) {
             if (cutoff < 1) continue;
             ASSERT_EQ(capped(a, b, cutoff, folded), std::min(distance, cutoff))
                 << "lengths " << a.size() << "/" << b.size() << " cutoff " << cutoff << " distance " << distance

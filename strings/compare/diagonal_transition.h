@@ -86,7 +86,8 @@ std::int32_t Mismatches(const std::uint8_t* p, const std::uint8_t* t, std::int32
 
 // min(distance, k) for 1 <= m <= n and n - m < k, or -1 when the kernel
 // gives up because the pace so far says the distance lies beyond `giveUp`
-// (with a margin that narrows as the scores grow); `floor` then receives a
+// (with a margin that narrows as the scores grow; the largest int32 is as
+// good as never); `floor` then receives a
 // value the distance is known to reach. On any other return `floor` is the
 // answer. `work` holds 2 * DiagonalEntries(k) int32 values.
 template <class Map>
@@ -142,11 +143,13 @@ std::int32_t DiagonalTransition(const std::uint8_t* p, std::int32_t m, const std
             floor = s;
             return s;
         }
-        // Every eight scores: the furthest antidiagonal i + j reached so far
-        // gives the pace, s * (m + n) / reach for the whole table. A
-        // distance on course for beyond giveUp * (1 + 16 / s) is left to the
-        // band, which pays less for it.
-        if ((s & 7) == 0) {
+        // Every eight scores up to half of k: the furthest antidiagonal
+        // i + j reached so far gives the pace, s * (m + n) / reach for the
+        // whole table. A distance on course for beyond giveUp * (1 + 16 / s)
+        // is left to the band, which pays less for it. Past half of k the
+        // rest of the work, with fewer diagonals a score, is less than what
+        // is done, and giving up would waste that.
+        if ((s & 7) == 0 && 2 * s <= k) {
             std::int64_t reach = 1;
             for (std::int32_t d = lo; d <= hi; ++d) reach = std::max<std::int64_t>(reach, 2 * std::int64_t{nxt[d]} + d);
             const std::int64_t pace = s * total / reach;

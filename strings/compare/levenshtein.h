@@ -584,10 +584,10 @@ std::int32_t BoundedLong(const std::uint8_t* p, std::int32_t m, const std::uint8
 }
 
 // The highest score diagonal transition is given for texts of n bytes
-// (the longer): up to about n / 20 its work, about half the score squared
-// steps when an upper bound prunes it, stays below that of the band, about
-// n times the score over 64 word steps, of which each costs more.
-inline std::int32_t DiagonalLimit(std::int32_t n) noexcept { return std::max(n / 16, 32); }
+// (the longer) without a bound that prunes it: up to about n / 24 its work,
+// about the score squared steps, stays below that of the band, about n times
+// the score over 64 word steps, of which each costs more.
+inline std::int32_t DiagonalLimit(std::int32_t n) noexcept { return std::max(n / 24, 32); }
 
 // min(Levenshtein distance of a and b, cutoff), cutoff in 1..Unbounded.
 // allocate(bytes) gives working storage or null; the answer is then -1.
@@ -623,28 +623,36 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // its pace says the distance lies beyond, the band takes over, its first
     // bound twice what the distance is then known to reach. Replacing the
     // bytes that differ with the texts aligned at the start or at the end,
-    // and inserting the rest, costs at least the distance: when that lies
-    // below the limit, diagonal transition settles the pair (the distance is
-    // that cost if nothing cheaper turns up). A cutoff that the one-word band
-    // covers is left to it: it stops within a few columns of the cutoff.
+    // and inserting the rest, costs at least the distance; below half as
+    // much again as the limit, that cost bounds the search (which then does
+    // about half the work), and the distance is that cost if nothing cheaper
+    // turns up. A cutoff that the one-word band covers is left to it: it
+    // stops within a few columns of the cutoff.
     const std::int32_t df = lb - la;
     std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
     const std::int32_t limit = DiagonalLimit(lb);
-    if (df < limit && !BandFitsWord(cutoff, df)) {
+    const std::int32_t pruned = limit + limit / 2;
+    if (df < pruned && !BandFitsWord(cutoff, df)) {
         // The count stops at `enough`, where it could no longer lower the bound.
-        const std::int32_t enough = std::min(limit, cutoff) - df;
+        const std::int32_t enough = std::min(pruned, cutoff) - df;
         const std::int32_t differ = std::min(Mismatches(a, b, la, enough, map), Mismatches(a, b + df, la, enough, map));
-        const std::int32_t upper = differ < enough ? df + differ : std::numeric_limits<std::int32_t>::max();
-        const std::int32_t bound = std::min({limit, cutoff, upper});
-        // Both ends differ once the affixes are gone, so upper > df; were
-        // it not, upper = df would be the distance.
-        if (bound <= df) return bound;
-        auto* diagonals = static_cast<std::int32_t*>(allocate(2 * DiagonalEntries(bound) * sizeof(std::int32_t)));
-        if (diagonals == nullptr) return -1;
-        std::int32_t floor = 0;
-        const std::int32_t d = DiagonalTransition(a, la, b, lb, bound, limit, map, diagonals, floor);
-        if (d >= 0 && (d < bound || bound == cutoff || bound == upper)) return d;
-        kk = std::max(kk, 2 * std::int64_t{floor});
+        const bool tight = differ < enough;  // then df + differ bounds the distance, below the cutoff
+        const std::int32_t bound = tight ? df + differ : std::min(limit, cutoff);
+        if (bound <= df) {
+            // Both ends differ once the affixes are gone, so differ > 0;
+            // were it 0, df would be the distance.
+            if (tight) return bound;
+        } else {
+            auto* diagonals =
+                static_cast<std::int32_t*>(allocate(2 * DiagonalEntries(bound) * sizeof(std::int32_t)));
+            if (diagonals == nullptr) return -1;
+            std::int32_t floor = 0;
+            // Under a tight bound the work is already bounded: the pace is not consulted.
+            const std::int32_t giveUp = tight ? std::numeric_limits<std::int32_t>::max() : limit;
+            const std::int32_t d = DiagonalTransition(a, la, b, lb, bound, giveUp, map, diagonals, floor);
+            if (d >= 0 && (d < bound || tight || bound == cutoff)) return d;
+            kk = std::max(kk, 2 * std::int64_t{floor});
+        }
     }
 
     auto worthBanding = [df, la](std::int64_t k) noexcept {
