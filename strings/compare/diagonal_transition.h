@@ -143,13 +143,12 @@ std::int32_t DiagonalTransition(const std::uint8_t* p, std::int32_t m, const std
             floor = s;
             return s;
         }
-        // Every eight scores up to half of k: the furthest antidiagonal
+        // Every eight scores up to a quarter of k: the furthest antidiagonal
         // i + j reached so far gives the pace, s * (m + n) / reach for the
         // whole table. A distance on course for beyond giveUp * (1 + 16 / s)
-        // is left to the band, which pays less for it. Past half of k the
-        // rest of the work, with fewer diagonals a score, is less than what
-        // is done, and giving up would waste that.
-        if ((s & 7) == 0 && 2 * s <= k) {
+        // is left to the band, which pays less for it. Later the work done
+        // would be wasted, and the rest costs at most seven times as much.
+        if ((s & 7) == 0 && 4 * s <= k) {
             std::int64_t reach = 1;
             for (std::int32_t d = lo; d <= hi; ++d) reach = std::max<std::int64_t>(reach, 2 * std::int64_t{nxt[d]} + d);
             const std::int64_t pace = s * total / reach;

@@ -647,11 +647,18 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
                 static_cast<std::int32_t*>(allocate(2 * DiagonalEntries(bound) * sizeof(std::int32_t)));
             if (diagonals == nullptr) return -1;
             std::int32_t floor = 0;
-            // Under a tight bound the work is already bounded: the pace is not consulted.
-            const std::int32_t giveUp = tight ? std::numeric_limits<std::int32_t>::max() : limit;
+            // Under a tight bound the work is already bounded: the pace is not
+            // consulted. Under the cutoff the band would stop where the
+            // distance along the last diagonal reaches it, the sooner the
+            // faster that distance grows: only a pace of twice the limit
+            // makes it the cheaper.
+            const std::int32_t giveUp =
+                tight ? std::numeric_limits<std::int32_t>::max() : (bound == cutoff ? 2 * limit : limit);
             const std::int32_t d = DiagonalTransition(a, la, b, lb, bound, giveUp, map, diagonals, floor);
             if (d >= 0 && (d < bound || tight || bound == cutoff)) return d;
-            kk = std::max(kk, 2 * std::int64_t{floor});
+            // Past the limit the band starts at twice it; given up early, the
+            // band starts as it would have (its first pass is cheap).
+            if (d >= 0) kk = std::max(kk, 2 * std::int64_t{floor});
         }
     }
 
