@@ -87,14 +87,14 @@ std::int32_t Mismatches(const std::uint8_t* p, const std::uint8_t* t, std::int32
 // min(distance, k) for 1 <= m <= n and n - m < k, or -1 when the kernel
 // gives up because the pace so far says the distance lies beyond `giveUp`
 // (with a margin that narrows as the scores grow; the largest int32 is as
-// good as never); `floor` then receives a
-// value the distance is known to reach. On any other return `floor` is the
-// answer. `work` holds 2 * DiagonalEntries(k) int32 values.
+// good as never); `floor` then receives a value the distance is known to
+// reach. On any other return `floor` is the answer. `work` holds
+// 2 * DiagonalEntries(k) int32 values.
 template <class Map>
 std::int32_t DiagonalTransition(const std::uint8_t* p, std::int32_t m, const std::uint8_t* t,
                                 std::int32_t n, std::int32_t k, std::int32_t giveUp, Map map,
                                 std::int32_t* work, std::int32_t& floor) noexcept {
-    // Unreached: far below any row, and still so after a + 1.
+    // Unreached: far below any row, and still so with one added.
     constexpr std::int32_t None = -(std::int32_t{1} << 30);
     const std::int32_t kt = n - m;     // the diagonal that ends in (m, n)
     const std::int32_t origin = k + 1;  // diagonal 0; |diagonal| < k at every score below k
@@ -150,7 +150,8 @@ std::int32_t DiagonalTransition(const std::uint8_t* p, std::int32_t m, const std
         // would be wasted, and the rest costs at most seven times as much.
         if ((s & 7) == 0 && 4 * s <= k) {
             std::int64_t reach = 1;
-            for (std::int32_t d = lo; d <= hi; ++d) reach = std::max<std::int64_t>(reach, 2 * std::int64_t{nxt[d]} + d);
+            for (std::int32_t d = lo; d <= hi; ++d)
+                reach = std::max<std::int64_t>(reach, 2 * std::int64_t{nxt[d]} + d);
             const std::int64_t pace = s * total / reach;
             if (pace > giveUp + std::int64_t{giveUp} * 16 / s) {
                 floor = s + 1;

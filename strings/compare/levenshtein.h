@@ -619,9 +619,9 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     if (la <= 64) return SingleWord(a, la, b, lb, cutoff, map);
 
     // Small distances go by diagonal transition, under the cutoff and under
-    // a limit that keeps its work below the band's; past the limit, or when
-    // its pace says the distance lies beyond, the band takes over, its first
-    // bound twice what the distance is then known to reach. Replacing the
+    // a limit that keeps its work below the band's; past the limit the band
+    // takes over from twice the limit, and when the pace says early on that
+    // the distance lies beyond, from where it always starts. Replacing the
     // bytes that differ with the texts aligned at the start or at the end,
     // and inserting the rest, costs at least the distance; below half as
     // much again as the limit, that cost bounds the search (which then does
@@ -635,7 +635,8 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     if (df < pruned && !BandFitsWord(cutoff, df)) {
         // The count stops at `enough`, where it could no longer lower the bound.
         const std::int32_t enough = std::min(pruned, cutoff) - df;
-        const std::int32_t differ = std::min(Mismatches(a, b, la, enough, map), Mismatches(a, b + df, la, enough, map));
+        const std::int32_t differ =
+            std::min(Mismatches(a, b, la, enough, map), Mismatches(a, b + df, la, enough, map));
         const bool tight = differ < enough;  // then df + differ bounds the distance, below the cutoff
         const std::int32_t bound = tight ? df + differ : std::min(limit, cutoff);
         if (bound <= df) {
@@ -662,6 +663,13 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
         }
     }
 
+    // Ukkonen's doubling: a band for bound kk answers exactly when the
+    // distance lies below kk; otherwise the distance is at least kk, and the
+    // column where D on the last diagonal reached kk tells its pace: the
+    // next bound is twice kk, or a quarter above what that pace gives for
+    // the whole text when that is more. A band of blocks that would cover
+    // half the table gives way to the whole table under the cutoff itself.
+    // The first band fits one word when the lengths differ by less than 64.
     auto worthBanding = [df, la](std::int64_t k) noexcept {
         const auto bound = static_cast<std::int32_t>(k);
         return BandFitsWord(bound, df) || !BandCoversHalf(bound, df, la);
