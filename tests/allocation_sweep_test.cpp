@@ -144,6 +144,7 @@ const std::vector<SweepCase>& cases() {
         // session context and its random stream.
         {"COMPLEV_long", {"COMPLEV", {T(LongA), T(LongB)}}},
         {"COMPLEV_long_ignoring_case", {"COMPLEV", {T(LongA), T(LongB), T("I")}}},
+        {"COMPLEV_near", {"COMPLEV", {T(Wide), T("abcdeqghij" + Wide.substr(10, 280) + "abcdefghiq")}}},
         {"COMPLEV_banded", {"COMPLEV", {T(Wide), T(WideUpper), N(3), T("i")}}},
         {"COMPLEV_banded_exact_case", {"COMPLEV", {T(Wide), T(Wide.substr(1) + "q"), N(3)}}},
         {"COMPGED_first_of_session", {"COMPGED", {T("kitten"), T("sitting")}}},

@@ -267,6 +267,96 @@ TEST(Levenshtein, MultiWordKernelAcrossWordBoundaries) {
     EXPECT_EQ(capped(big, near, 20), std::min(reference::levenshtein(big, near), 20));
 }
 
+// Diagonal transition on its own against min(textbook, k): random and
+// similar pairs of 65 to 3000 bytes, distances from 0 to most of the length,
+// both maps, and bounds around the distance and the lengths' difference.
+// When the kernel leaves a pair to the band, the floor it reports must not
+// exceed the distance.
+TEST(Levenshtein, DiagonalTransitionEqualsCappedTextbook) {
+    std::mt19937_64 rng(31);
+    const std::size_t lengths[] = {65, 66, 100, 127, 128, 129, 300, 700, 1500, 3000};
+    std::vector<int> prev, cur;
+    std::vector<std::int32_t> work;
+    int exact = 0, total = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        const bool folded = trial % 4 == 1;
+        const std::string alphabet = folded ? "aAbBcCdD" : (trial % 4 == 2 ? "ab" : "abcdefghijklmnopqrstuvwxyz ");
+        std::string p = randomText(rng, lengths[rng() % std::size(lengths)], alphabet);
+        const int edits = trial % 8 == 0 ? 0 : static_cast<int>(rng() % (p.size() / (trial % 3 ? 8 : 2) + 1));
+        std::string t = trial % 5 == 4 ? randomText(rng, p.size() + rng() % 30, alphabet)
+                                        : mutate(rng, p, edits, alphabet);
+        if (p.size() > t.size()) std::swap(p, t);
+        if (p.empty()) continue;
+        const int df = static_cast<int>(t.size() - p.size());
+        const int distance = reference::levenshtein(p, t, folded ? Upper.data() : nullptr, prev, cur);
+        for (int k : {df + 1, distance - 1, distance, distance + 1, distance + 2, 2 * distance, 64, 500}) {
+            if (k <= df) continue;
+            work.assign(2 * lv::DiagonalEntries(k), 0x5A5A5A5A);  // no reliance on prepared storage
+            std::int32_t floor = -7;
+            const auto m = static_cast<std::int32_t>(p.size()), n = static_cast<std::int32_t>(t.size());
+            // Half the pairs with a pace test that may hand them over, half without.
+            const int giveUp = trial % 2 ? k : lv::Unbounded;
+            const int got = folded ? lv::DiagonalTransition(bytes(p), m, bytes(t), n, k, giveUp,
+                                                            lv::Folded{Upper.data()}, work.data(), floor)
+                                   : lv::DiagonalTransition(bytes(p), m, bytes(t), n, k, giveUp, lv::Identity{},
+                                                            work.data(), floor);
+            const std::string where = "lengths " + std::to_string(m) + "/" + std::to_string(n) + " k " +
+                                      std::to_string(k) + " distance " + std::to_string(distance);
+            ++total;
+            if (got == -1) {
+                ASSERT_NE(giveUp, lv::Unbounded) << where;
+                ASSERT_GE(floor, 1) << where;
+                ASSERT_LE(floor, distance) << where;
+            } else {
+                ++exact;
+                ASSERT_EQ(got, std::min(distance, k)) << where;
+                ASSERT_EQ(floor, got) << where;
+            }
+        }
+    }
+    EXPECT_GT(exact, total / 2);
+}
+
+// The dispatcher on pairs long enough for diagonal transition: the cutoff at
+// every crossing of the distance, at the switch to the band and around it,
+// and no cutoff; similar pairs with distances on both sides of the switch.
+TEST(Levenshtein, DispatcherAcrossTheDiagonalLimit) {
+    std::mt19937_64 rng(37);
+    std::vector<int> prev, cur;
+    for (int trial = 0; trial < 210; ++trial) {
+        const bool folded = trial % 3 == 1;
+        const std::string alphabet = folded ? "xXyYzZ" : (trial % 3 == 2 ? "acgt" : "abcdefghijklmnopqrstuvwxyz");
+        const std::size_t n = 65 + rng() % 2936;
+        const std::string a = randomText(rng, n, alphabet);
+        // Edits from none to about a tenth of the length, so that the
+        // distance falls either side of the limit.
+        const int edits = static_cast<int>(rng() % (n / 10 + 2));
+        std::string b;
+        if (trial % 7 == 6) {
+            b = randomText(rng, n - rng() % 10, alphabet);
+        } else if (trial % 7 >= 4) {
+            // Replacements only, where the bytes that differ with the texts
+            // aligned bound the distance; for 4, with a few bytes put in
+            // front, so that the texts align at the end.
+            b = a;
+            for (int e = 0; e < edits; ++e) b[rng() % n] = alphabet[rng() % alphabet.size()];
+            if (trial % 7 == 4) b.insert(0, randomText(rng, 1 + rng() % 5, alphabet));
+        } else {
+            b = mutate(rng, a, edits, alphabet);
+        }
+        const int distance = reference::levenshtein(a, b, folded ? Upper.data() : nullptr, prev, cur);
+        const int limit = lv::DiagonalLimit(static_cast<std::int32_t>(std::max(a.size(), b.size())));
+        const int pruned = limit + limit / 2;  // the most a bound by replacements may be
+        for (int cutoff : {distance - 1, distance, distance + 1, limit - 1, limit, limit + 1, pruned - 1, pruned,
+                           pruned + 1, 2 * limit, 2 * limit + 1, lv::Unbounded}) {
+            if (cutoff < 1) continue;
+            ASSERT_EQ(capped(a, b, cutoff, folded), std::min(distance, cutoff))
+                << "lengths " << a.size() << "/" << b.size() << " cutoff " << cutoff << " distance " << distance
+                << " limit " << limit;
+        }
+    }
+}
+
 TEST(Levenshtein, AffixesWordAtATime) {
     // Prefix and suffix scans compare eight bytes at a time; a difference at
     // every offset of a 20-byte word run is found exactly.

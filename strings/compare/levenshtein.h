@@ -11,8 +11,11 @@
 //   - BandBlocks: a band of 64-row blocks that follows the cells still able
 //     to lead below the bound;
 //   - Blocks: every block of every column, when a band would cover the table.
-// Without a cutoff that binds, the band is doubled from one word until the
-// distance falls below it (Ukkonen), so the work follows the distance.
+// Patterns beyond 64 bytes first go by diagonal transition
+// (diagonal_transition.h), whose work follows the square of the distance,
+// while the distance stays small against the text. Past that, and without
+// a cutoff that binds, the band is doubled until the distance falls below
+// it (Ukkonen), so the work follows the distance.
 //
 // Why the bands and exits give exactly min(distance, k). Let D be the table
 // and h(i, j) = |(m - i) - (n - j)|, a lower bound of the cost from cell
@@ -37,7 +40,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
+
+#include "strings/compare/diagonal_transition.h"
 
 namespace lix::levenshtein {
 
@@ -577,6 +583,12 @@ std::int32_t BoundedLong(const std::uint8_t* p, std::int32_t m, const std::uint8
     return BandBlocks(p, m, t, n, k, map, slots, work, columns);
 }
 
+// The highest score diagonal transition is given for texts of n bytes
+// (the longer) without a bound that prunes it: up to about n / 24 its work,
+// about the score squared steps, stays below that of the band, about n times
+// the score over 64 word steps, of which each costs more.
+inline std::int32_t DiagonalLimit(std::int32_t n) noexcept { return std::max(n / 24, 32); }
+
 // min(Levenshtein distance of a and b, cutoff), cutoff in 1..Unbounded.
 // allocate(bytes) gives working storage or null; the answer is then -1.
 template <class Map, class Allocate>
@@ -606,6 +618,51 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     }
     if (la <= 64) return SingleWord(a, la, b, lb, cutoff, map);
 
+    // Small distances go by diagonal transition, under the cutoff and under
+    // a limit that keeps its work below the band's; past the limit the band
+    // takes over from twice the limit, and when the pace says early on that
+    // the distance lies beyond, from where it always starts. Replacing the
+    // bytes that differ with the texts aligned at the start or at the end,
+    // and inserting the rest, costs at least the distance; below half as
+    // much again as the limit, that cost bounds the search (which then does
+    // about half the work), and the distance is that cost if nothing cheaper
+    // turns up. A cutoff that the one-word band covers is left to it: it
+    // stops within a few columns of the cutoff.
+    const std::int32_t df = lb - la;
+    std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
+    const std::int32_t limit = DiagonalLimit(lb);
+    const std::int32_t pruned = limit + limit / 2;
+    if (df < pruned && !BandFitsWord(cutoff, df)) {
+        // The count stops at `enough`, where it could no longer lower the bound.
+        const std::int32_t enough = std::min(pruned, cutoff) - df;
+        const std::int32_t differ =
+            std::min(Mismatches(a, b, la, enough, map), Mismatches(a, b + df, la, enough, map));
+        const bool tight = differ < enough;  // then df + differ bounds the distance, below the cutoff
+        const std::int32_t bound = tight ? df + differ : std::min(limit, cutoff);
+        if (bound <= df) {
+            // Both ends differ once the affixes are gone, so differ > 0;
+            // were it 0, df would be the distance.
+            if (tight) return bound;
+        } else {
+            auto* diagonals =
+                static_cast<std::int32_t*>(allocate(2 * DiagonalEntries(bound) * sizeof(std::int32_t)));
+            if (diagonals == nullptr) return -1;
+            std::int32_t floor = 0;
+            // Under a tight bound the work is already bounded: the pace is not
+            // consulted. Under the cutoff the band would stop where the
+            // distance along the last diagonal reaches it, the sooner the
+            // faster that distance grows: only a pace of twice the limit
+            // makes it the cheaper.
+            const std::int32_t giveUp =
+                tight ? std::numeric_limits<std::int32_t>::max() : (bound == cutoff ? 2 * limit : limit);
+            const std::int32_t d = DiagonalTransition(a, la, b, lb, bound, giveUp, map, diagonals, floor);
+            if (d >= 0 && (d < bound || tight || bound == cutoff)) return d;
+            // Past the limit the band starts at twice it; given up early, the
+            // band starts as it would have (its first pass is cheap).
+            if (d >= 0) kk = std::max(kk, 2 * std::int64_t{floor});
+        }
+    }
+
     // Ukkonen's doubling: a band for bound kk answers exactly when the
     // distance lies below kk; otherwise the distance is at least kk, and the
     // column where D on the last diagonal reached kk tells its pace: the
@@ -613,8 +670,6 @@ std::int32_t CappedDistance(const std::uint8_t* a, std::int32_t la, const std::u
     // the whole text when that is more. A band of blocks that would cover
     // half the table gives way to the whole table under the cutoff itself.
     // The first band fits one word when the lengths differ by less than 64.
-    const std::int32_t df = lb - la;
-    std::int64_t kk = df < 64 ? 64 : 2 * std::int64_t{df} + 64;
     auto worthBanding = [df, la](std::int64_t k) noexcept {
         const auto bound = static_cast<std::int32_t>(k);
         return BandFitsWord(bound, df) || !BandCoversHalf(bound, df, la);
