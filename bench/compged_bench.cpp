@@ -77,8 +77,8 @@ public:
         block->siteKind = 'F';
         block->argCount = cutoff > 0 ? 3 : 2;
         lix::ArgumentEntry* e = lix::argumentEntries(block);
-        set(e[0], values_[0], s1);
-        set(e[1], values_[1], s2);
+        bench::SetText(e[0], values_[0], s1);
+        bench::SetText(e[1], values_[1], s2);
         e[2].kind = lix::ArgKind::Numeric;
         e[2].value = &cutoff;
         double result = 0;
@@ -95,15 +95,6 @@ public:
     const reference::CostWords& table() const { return table_; }
 
 private:
-    static void set(lix::ArgumentEntry& e, lix::CharacterValue& v, const std::string& s) {
-        v = {};
-        v.maxLength = v.length = static_cast<std::int64_t>(s.size());
-        v.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(s.data()));
-        e.kind = lix::ArgKind::Character;
-        e.marks = 0;
-        e.value = &v;
-    }
-
     hostsim::Host host_{bench::benchConfig()};
     lix::NumericEntry entry_ = nullptr;
     std::vector<std::uint64_t> block_;

@@ -35,14 +35,6 @@ std::vector<Pair> ReadPairs(const char* path) {
     return pairs;
 }
 
-void Set(lix::ArgumentEntry& e, lix::CharacterValue& v, const std::string& s) {
-    v = {};
-    v.maxLength = v.length = static_cast<std::int64_t>(s.size());
-    v.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(s.data()));
-    e.kind = lix::ArgKind::Character;
-    e.marks = 0;
-    e.value = &v;
-}
 
 void BM_CompgedPairs(benchmark::State& state) {
     const char* path = std::getenv("LIX_BENCH_PAIRS");
@@ -65,8 +57,8 @@ void BM_CompgedPairs(benchmark::State& state) {
     for (auto _ : state) {
         for (const Pair& p : pairs) {
             block->siteState = 0;
-            Set(e[0], values[0], p.s1);
-            Set(e[1], values[1], p.s2);
+            bench::SetText(e[0], values[0], p.s1);
+            bench::SetText(e[1], values[1], p.s2);
             double result = 0;
             if (entry(block, &result) != lix::StatusOk) std::abort();
             sum += result;

@@ -14,6 +14,16 @@
 
 namespace bench {
 
+// Points an argument entry at s as a character value (s is not written).
+inline void SetText(lix::ArgumentEntry& e, lix::CharacterValue& v, const std::string& s) {
+    v = {};
+    v.maxLength = v.length = static_cast<std::int64_t>(s.size());
+    v.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(s.data()));
+    e.kind = lix::ArgKind::Character;
+    e.marks = 0;
+    e.value = &v;
+}
+
 inline const hostsim::LoadedModule& loadedModule() {
     static const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
     return module;

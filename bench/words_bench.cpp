@@ -103,12 +103,14 @@ private:
     bool ok_ = false;
 };
 
-void Run(benchmark::State& state, int slot, std::uint8_t kind, std::vector<std::string> texts,
-         std::vector<double> numbers = {}) {
+// Calls the entry at one site for as long as the benchmark runs; false when
+// it could not be called.
+bool CallRepeatedly(benchmark::State& state, int slot, std::uint8_t kind, std::vector<std::string> texts,
+                    std::vector<double> numbers) {
     Module module;
     if (!module.ok()) {
         state.SkipWithError("the module could not be attached");
-        return;
+        return false;
     }
     Site site(module.host(), kind, std::move(texts), std::move(numbers));
     const lix::NumericEntry entry = module.entry(slot);
@@ -116,13 +118,19 @@ void Run(benchmark::State& state, int slot, std::uint8_t kind, std::vector<std::
     double result = 0;
     if (entry(site.block(), &result) != lix::StatusOk) {  // also makes the context and any cache
         state.SkipWithError("the entry failed");
-        return;
+        return false;
     }
     for (auto _ : state) {
         entry(site.block(), &result);
         benchmark::DoNotOptimize(result);
     }
     state.counters["result"] = result;
+    return true;
+}
+
+void Run(benchmark::State& state, int slot, std::uint8_t kind, std::vector<std::string> texts,
+         std::vector<double> numbers = {}) {
+    if (!CallRepeatedly(state, slot, kind, std::move(texts), std::move(numbers))) return;
     state.counters["bytes_per_ns"] =
         benchmark::Counter(static_cast<double>(TextBytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -195,24 +203,7 @@ void PeerSplitterCount(benchmark::State& state) {
 
 // A short text, the common call: one call's cost with the default delimiters.
 void RunShort(benchmark::State& state, int slot, std::vector<std::string> texts) {
-    Module module;
-    if (!module.ok()) {
-        state.SkipWithError("the module could not be attached");
-        return;
-    }
-    Site site(module.host(), 'F', std::move(texts));
-    const lix::NumericEntry entry = module.entry(slot);
-    module.host().makeCurrent();
-    double result = 0;
-    if (entry(site.block(), &result) != lix::StatusOk) {
-        state.SkipWithError("the entry failed");
-        return;
-    }
-    for (auto _ : state) {
-        entry(site.block(), &result);
-        benchmark::DoNotOptimize(result);
-    }
-    state.counters["result"] = result;
+    CallRepeatedly(state, slot, 'F', std::move(texts), {});
 }
 void CountWShort(benchmark::State& state) { RunShort(state, lix::Slot::COUNTW, {"New York, NY"}); }
 void FindWShort(benchmark::State& state) { RunShort(state, lix::Slot::FINDW, {"New York, NY", "NY"}); }

@@ -9,6 +9,7 @@
 
 #include "host/records.h"
 #include "hostsim/substitute_host.h"
+#include "lix_runner.h"
 #include "test_support.h"
 
 namespace {
@@ -528,27 +529,10 @@ TEST_F(Concat, CatqWithoutResultStorageIsRefused) {
 
 // ------------------------------------------------------------- through lix
 
-std::string runLix(const std::string& arguments) {
-    const std::string command = std::string(LIX_TOOL_PATH) + " " + arguments;
-#ifdef _WIN32
-    FILE* pipe = _popen(command.c_str(), "r");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    if (pipe == nullptr) return "<no pipe>";
-    std::string output;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
-#ifdef _WIN32
-    _pclose(pipe);
-#else
-    pclose(pipe);
-#endif
-    return output;
-}
-
 TEST(ConcatThroughLix, CatxFromTheCommandLine) {
-    const std::string out = runLix("eval --json \"CATX('-', 'a', ' ', 'b')\"");
+    lixtest::LixRunOptions quiet;
+    quiet.keepErrors = false;
+    const std::string out = lixtest::RunLix("eval --json \"CATX('-', 'a', ' ', 'b')\"", quiet).output;
     EXPECT_NE(out.find("\"result\":\"a-b\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"status\":0"), std::string::npos) << out;
 }

@@ -9,43 +9,20 @@
 #include <string>
 
 #include "hostsim/substitute_host.h"
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
+#include "lix_runner.h"
 
 namespace {
 
-struct LixRun {
-    int status;
-    std::string output;  // standard output and standard error together
-};
+using lixtest::LixRun;
 
-// Runs lix with arguments already quoted for the shell. Standard error joins
-// standard output, and then `redirect` (e.g. ">/dev/full") applies to
-// standard output alone. On POSIX systems the terminal's character set is
-// fixed by LC_ALL: UTF-8 unless `locale` says otherwise.
+// lix with standard error joined to standard output, then `redirect`
+// applied to standard output alone, with the terminal's character set
+// `locale` (UTF-8 unless said otherwise).
 LixRun lix(const std::string& arguments, const std::string& redirect = "", const std::string& locale = "C.UTF-8") {
-    std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments + " 2>&1 " + redirect;
-#if defined(_WIN32)
-    static_cast<void>(locale);
-    // cmd takes off the outer quotes of a command line that starts with one.
-    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
-#else
-    command = "LC_ALL=" + locale + " " + command;
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    LixRun run{-1, {}};
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-#if defined(_WIN32)
-    run.status = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return run;
+    lixtest::LixRunOptions options;
+    options.redirect = redirect;
+    options.locale = locale;
+    return lixtest::RunLix(arguments, options);
 }
 
 TEST(LixCommand, InfoWalksTheImageAndTheTable) {

@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "hostsim/substitute_host.h"
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
+#include "lix_runner.h"
 
 namespace {
 
@@ -313,49 +310,14 @@ const Reference& reference() {
 
 // ------------------------------------------------------------- running lix
 
-struct LixRun {
-    int status = -1;
-    std::string output;
-};
+using lixtest::LixRun;
 
-// Runs lix with arguments already quoted for the shell; standard error goes
-// to the output too unless it is dropped.
-LixRun runLixOnce(const std::string& arguments, bool keepErrors) {
-#if defined(_WIN32)
-    const char* const nowhere = "NUL";
-#else
-    const char* const nowhere = "/dev/null";
-#endif
-    const std::string command = std::string("\"") + LIX_TOOL_PATH + "\" " + arguments +
-                                (keepErrors ? " 2>&1" : std::string(" 2>") + nowhere);
-#if defined(_WIN32)
-    // cmd takes off the outer quotes of a command line that starts with one.
-    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    LixRun run;
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-#if defined(_WIN32)
-    run.status = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return run;
-}
-
+// Standard error goes to the output too unless it is dropped.
 LixRun runLix(const std::string& arguments, bool keepErrors) {
-    LixRun run = runLixOnce(arguments, keepErrors);
-#if defined(_WIN32)
-    // Under Wine, cmd now and then fails to start a program while other
-    // processes start (the test shards run side by side) and says it cannot
-    // recognise the command: that run never reached lix, so it is run again.
-    if (run.output.find("Can't recognize") != std::string::npos) run = runLixOnce(arguments, keepErrors);
-#endif
-    return run;
+    lixtest::LixRunOptions options;
+    options.keepErrors = keepErrors;
+    options.binary = true;
+    return lixtest::RunLix(arguments, options);
 }
 
 std::vector<std::string> lines(const std::string& text) {
