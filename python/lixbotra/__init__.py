@@ -222,7 +222,8 @@ def _as_array(v, name, function):
 class Session:
     """One host session, as ``lix eval`` has: its encoding ("latin1" or
     "utf-8"), named host settings (``{"OSENV.KRO_RNG_METHOD": "PCG64I"}``;
-    int, float or str each) and the start-up option text (``"-rngseed 42"``).
+    int, float or str each) and the start-up option text (``"RNGSEED=42"``: blank-separated
+    words, ``NAME=VALUE`` where a value is needed).
 
     Sessions are independent: a cost table set by ``compcost`` stays in its
     session. A session serves one thread at a time (others wait).

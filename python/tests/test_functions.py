@@ -105,7 +105,7 @@ def test_utf8_session_counts_characters():
 
 def test_settings_and_options_reach_the_host():
     # The session's stream is seeded from the start-up option; COUNTW creates it.
-    s = lixbotra.Session(settings={"OSENV.KRO_RNG_METHOD": "PCG64I"}, options="-rngseed 42")
+    s = lixbotra.Session(settings={"OSENV.KRO_RNG_METHOD": "PCG64I"}, options="RNGSEED=42")
     assert s.countw("a b") == 2
 
 

@@ -63,9 +63,9 @@ def test_drawn_seed_is_shown():
 
 
 def test_settings_and_options_are_taken():
-    s = lixbotra.Stream("PCG64I", seed=3, settings={"OSENV.KRO_RNG_SEVERITY": 0}, options="-rngseed 1")
+    s = lixbotra.Stream("PCG64I", seed=3, settings={"OSENV.KRO_RNG_SEVERITY": 0}, options="RNGSEED=1")
     assert list(s.generator(2)) == lix_rng("PCG64I", "--seed", "3", "--set", "OSENV.KRO_RNG_SEVERITY=0",
-                                           "--options", "-rngseed 1", "--count", "2")
+                                           "--options", "RNGSEED=1", "--count", "2")
 
 
 def test_a_method_without_53_bit_doubles_still_serves_numpy():
