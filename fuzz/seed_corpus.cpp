@@ -171,6 +171,8 @@ std::vector<Seed> seeds() {
         {true, {{"FINDW", {T(e + " a b"), T("a"), T(" "), T("v")}}, {"COUNTC", {T(e + e + "a"), T("a"), T("v"), T("x")}}}},
         {true, {{"FINDW", {T(longText), T(longWord)}}, {"FINDW", {T(longWord), T(longWord)}}}},
         {true, {{"COUNTW", {T(e + " b " + e)}}, {"FINDLEV", {T(e + "x" + e), T("x")}}, {"COUNTC", {T(e + e), T(e), T("o")}, 'H'}}},
+        // Modifiers beyond ASCII reported in a UTF-8 session's text.
+        {true, {{"FINDC", {T(e + "a"), T("a"), T(e)}}, {"COMPLEV", {T("a"), T("b"), T("x" + e)}}, {"COUNTW", {T("a b"), T(" "), T(e)}}}},
     };
 }
 

@@ -521,6 +521,54 @@ TEST(MessageLog, CatalogMessagesAndDiagnostics) {
     EXPECT_EQ(all[6].text, "Argument type=1, ok! 100%");
 }
 
+// Character inserts are written in the session's encoding, numbers in their
+// shortest digits, and the module's modifier diagnostic in this host's words.
+TEST(MessageLog, InsertsInTheSessionsEncoding) {
+    struct Case {
+        bool utf8;
+        std::int64_t number;     // catalog 744 message 6 with this character, or
+        const char* diagnostic;  // a diagnostic with the byte 0xC9 and "COMPLEV"
+        const char* text;
+    };
+    constexpr char Modifier[] =
+        "%2zThe modifier\"%c\" in the %s function is not valid. The following modifiers can be used: I, L, N, "
+        "and :.";
+    const Case cases[] = {
+        {false, 'X', nullptr, "Function FINDC does not know the modifier 'X' and ignores it."},
+        {true, 'X', nullptr, "Function FINDC does not know the modifier 'X' and ignores it."},
+        {false, 0xC9, nullptr, "Function FINDC does not know the modifier '\xC9' and ignores it."},
+        {true, 0xC9, nullptr, "Function FINDC does not know the modifier '\xC3\x89' and ignores it."},
+        {true, 0x80, nullptr, "Function FINDC does not know the modifier '\xC2\x80' and ignores it."},
+        {true, 0xFF, nullptr, "Function FINDC does not know the modifier '\xC3\xBF' and ignores it."},
+        {true, 0x416, nullptr, "Function FINDC does not know the modifier 'U+0416' and ignores it."},
+        {false, 0, Modifier,
+         "The modifier \"\xC9\" in the COMPLEV function is not valid. The following modifiers can be used: I, L, "
+         "N, and :."},
+        {true, 0, Modifier,
+         "The modifier \"\xC3\x89\" in the COMPLEV function is not valid. The following modifiers can be used: "
+         "I, L, N, and :."},
+        {true, 0, "%2z%c%s", "\xC3\x89" "COMPLEV"},  // a format this host does not word itself
+    };
+    for (const Case& c : cases) {
+        hostsim::HostConfig config;
+        config.encoding = c.utf8 ? hostsim::Encoding::Utf8 : hostsim::Encoding::Latin1;
+        Host host(config);
+        if (c.diagnostic != nullptr)
+            service<lix::HostCallFn::FormattedDiagnostic>(host, lix::HostCall::FormattedDiagnostic)(
+                c.diagnostic, 0xC9, "COMPLEV");
+        else
+            service<lix::HostCallFn::IssueMessage>(host, lix::HostCall::IssueMessage)(744, 6, "FINDC", c.number);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages().all()[0].text, c.text) << c.utf8 << " " << c.number;
+    }
+    // A double insert: the fewest digits that read back, beside a power of two too.
+    Host host;
+    service<lix::HostCallFn::IssueMessage>(host, lix::HostCall::IssueMessage)(744, 1, "CAT", std::int64_t{1},
+                                                                             0x1p-24);
+    EXPECT_EQ(host.messages().all()[0].text,
+              "Argument 1 to function CAT must be character, but it is the number 5.960464477539063e-08.");
+}
+
 // ------------------------------------------------- the calling convention
 
 // Stand-in entries that exercise what the host hands over and reads back.
