@@ -167,6 +167,8 @@ TEST(LixCommand, UsageErrorsExitStatusesAndHelp) {
         {"eval \"ReservedEntry()\" \"CAT('a', 'b')\"", 0, "CAT('a', 'b') = 'ab'\n"},
         {"eval --result-length 3 \"CAT('abcdef')\" \"CAT('b')\"", 1, "CAT('b') = 'b'\n"},
         {"eval --json --result-length 3 \"CAT('abcdef')\"", 1, "\"status\":120836"},
+        {"eval --result-length 2147483648 \"SUBPAD('abc', 1, 5)\" \"CharAtPosition('abc', 2)\" \"FirstChar('xyz')\"",
+         0, "SUBPAD('abc', 1, 5) = 'abc  '\nCharAtPosition('abc', 2) = 'b'\nFirstChar('xyz') = 'x'\n"},
         {"rng NOSUCH --seed 5 --count 1", 1,
          "lix: warning: no method NOSUCH; drawing from MTHYBRID instead (stream status 0x8c7fe80b)"},
         {"rng MT32 --count 1", 0, "lix: drew the seed "},
