@@ -45,8 +45,14 @@ ResultSpec emptyGrowable(std::int64_t maxLength) {
     return resultSpec;
 }
 
-// The largest room a host hands out: 2 GiB.
+// The largest room a host hands out: 2 GiB. Under AddressSanitizer freeing
+// a block writes its shadow, an eighth of its size, so a smaller room keeps
+// the run short there.
+#if defined(LIX_SANITIZE)
+constexpr std::int64_t HugeRoom = std::int64_t{1} << 26;
+#else
 constexpr std::int64_t HugeRoom = std::int64_t{1} << 31;
+#endif
 
 // Every kind of result an entry may be handed: prepared by the host, growable
 // and still empty, fixed; prepared and fixed with a huge room.
@@ -54,7 +60,8 @@ const ResultSpec resultKinds[] = {
     ResultSpec{}, emptyGrowable(32767), resultOf(32767, false), resultOf(HugeRoom), resultOf(HugeRoom, false),
 };
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(LIX_SANITIZE)
+#define LIX_MEASURE_PEAK 1
 // The process's peak resident memory so far, in KiB.
 long peakResidentKiB() {
     rusage usage{};
@@ -297,7 +304,7 @@ TEST_F(Util, AHugeRoomCostsOnlyWhatIsWritten) {
         {lix::Slot::NameLiteral, {T("a b")}, "\"a b\"N"},
         {lix::Slot::CATQ, {T("1"), T("a"), T("b")}, "a b"},
     };
-#if defined(__linux__)
+#if defined(LIX_MEASURE_PEAK)
     const long before = peakResidentKiB();
 #endif
     for (bool growable : {true, false}) {
@@ -310,7 +317,7 @@ TEST_F(Util, AHugeRoomCostsOnlyWhatIsWritten) {
         }
     }
     EXPECT_TRUE(host.guardViolations().empty());
-#if defined(__linux__)
+#if defined(LIX_MEASURE_PEAK)
     // Touching one such room would add 2 GiB.
     EXPECT_LT(peakResidentKiB() - before, 256L * 1024) << "KiB more at the peak";
 #endif
