@@ -139,6 +139,8 @@ std::vector<Seed> seeds() {
         {false, {{"CATX", {T("-"), T("a"), T(" "), T("b")}}, {"CATS", {N(0.00006103515625), N(-1e31), N(1e31)}}}},
         {false, {{"CATT", {T("abc  "), T("d")}, 'H', 2}, {"CATT", {T("abc"), T("d")}, 'H', 2}}},
         {false, {{"CATB", {T(" a "), Missing(), T("b")}}, {"CATM", {T(" a "), T("b")}, 'F', 1}}},
+        // Powers of two whose shortest digits are not the nearest rounding.
+        {false, {{"CATS", {N(0x1p-24), N(0x1p89)}}, {"CATS", {N(-0x1p-77), N(0x1p-44)}}}},
         // Edit distances.
         {false, {{"COMPLEV", {T("kitten"), T("sitting")}}, {"COMPLEV", {T("kitten"), T("knitting"), N(2)}}}},
         {false, {{"COMPLEV", {T("'My Var'n"), T("MY VAR"), T("N")}}, {"COMPLEV", {T("abcdef"), T("abx"), T(":")}}}},
@@ -169,6 +171,8 @@ std::vector<Seed> seeds() {
         {true, {{"FINDW", {T(e + " a b"), T("a"), T(" "), T("v")}}, {"COUNTC", {T(e + e + "a"), T("a"), T("v"), T("x")}}}},
         {true, {{"FINDW", {T(longText), T(longWord)}}, {"FINDW", {T(longWord), T(longWord)}}}},
         {true, {{"COUNTW", {T(e + " b " + e)}}, {"FINDLEV", {T(e + "x" + e), T("x")}}, {"COUNTC", {T(e + e), T(e), T("o")}, 'H'}}},
+        // Modifiers beyond ASCII reported in a UTF-8 session's text.
+        {true, {{"FINDC", {T(e + "a"), T("a"), T(e)}}, {"COMPLEV", {T("a"), T("b"), T("x" + e)}}, {"COUNTW", {T("a b"), T(" "), T(e)}}}},
     };
 }
 

@@ -1,9 +1,12 @@
 #include "hostsim/catalog.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/records.h"
+#include "hostsim/utf8.h"
 
 namespace hostsim {
 namespace {
@@ -60,21 +63,22 @@ const Entry* find(std::int64_t number) {
     return nullptr;
 }
 
+// The fewest digits that read back, in the look of printf's %g.
 std::string shortestDouble(double x) {
     char buffer[40];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, x);
-        if (std::strtod(buffer, nullptr) == x) break;
-    }
-    return buffer;
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general);
+    return std::string(buffer, r.ptr);
 }
 
-std::string show(const Insert& insert, bool asCharacter) {
+std::string show(const Insert& insert, bool asCharacter, bool utf8) {
     if (const auto* i = std::get_if<std::int64_t>(&insert)) {
         if (asCharacter) {
-            // Catalog texts are 8-bit: a character code beyond one byte (a
-            // multibyte session's character) is shown by its number.
-            if (*i >= 0 && *i <= 0xFF) return std::string(1, static_cast<char>(*i));
+            // A character code is written in the session's encoding. Catalog
+            // texts hold no character beyond Latin-1: a multibyte session's
+            // character beyond it is shown by its number.
+            if (*i >= 0 && *i < 0x80) return std::string(1, static_cast<char>(*i));
+            if (*i >= 0x80 && *i <= 0xFF)
+                return utf8 ? utf8::encode(static_cast<char32_t>(*i)) : std::string(1, static_cast<char>(*i));
             char code[24];
             std::snprintf(code, sizeof code, "U+%04llX", static_cast<unsigned long long>(*i));
             return code;
@@ -85,9 +89,27 @@ std::string show(const Insert& insert, bool asCharacter) {
     return std::get<std::string>(insert);
 }
 
+// Diagnostic formats the module sends, each with this host's wording of it
+// (the same conversions, in the same order).
+struct DiagnosticWording {
+    const char* format;
+    const char* wording;
+};
+constexpr DiagnosticWording DiagnosticWordings[] = {
+    {"%2zThe modifier\"%c\" in the %s function is not valid. The following modifiers can be used: I, L, N, and :.",
+     "%2zThe modifier \"%c\" in the %s function is not valid. The following modifiers can be used: I, L, N, "
+     "and :."},
+};
+
+const char* wordingOf(const char* format) {
+    for (const DiagnosticWording& w : DiagnosticWordings)
+        if (std::strcmp(format, w.format) == 0) return w.wording;
+    return format;
+}
+
 }  // namespace
 
-std::string renderCatalogMessage(std::int64_t number, const std::vector<Insert>& inserts) {
+std::string renderCatalogMessage(std::int64_t number, const std::vector<Insert>& inserts, bool utf8) {
     const Entry* entry = find(number);
     if (entry == nullptr) return "Message " + std::to_string(number) + " is not in catalog 744.";
     std::string out;
@@ -101,13 +123,13 @@ std::string renderCatalogMessage(std::int64_t number, const std::vector<Insert>&
         const std::string field(p + 1, close);
         const bool asCharacter = !field.empty() && field.back() == 'c';
         const std::size_t k = static_cast<std::size_t>(std::stoi(field)) - 1;
-        if (k < inserts.size()) out += show(inserts[k], asCharacter);
+        if (k < inserts.size()) out += show(inserts[k], asCharacter, utf8);
         p = *close == '\0' ? close - 1 : close;
     }
     return out;
 }
 
-IssuedMessage readCatalogMessage(std::int64_t catalogNumber, std::int64_t number, va_list args) {
+IssuedMessage readCatalogMessage(std::int64_t catalogNumber, std::int64_t number, va_list args, bool utf8) {
     IssuedMessage message;
     message.kind = IssuedMessage::Kind::Catalog;
     message.catalog = catalogNumber;
@@ -145,14 +167,14 @@ IssuedMessage readCatalogMessage(std::int64_t catalogNumber, std::int64_t number
         }
         }
     }
-    message.text = renderCatalogMessage(number, message.inserts);
+    message.text = renderCatalogMessage(number, message.inserts, utf8);
     return message;
 }
 
-IssuedMessage readDiagnostic(const char* format, va_list values) {
+IssuedMessage readDiagnostic(const char* format, va_list values, bool utf8) {
     IssuedMessage message;
     message.kind = IssuedMessage::Kind::Diagnostic;
-    std::string f = format != nullptr ? format : "";
+    std::string f = format != nullptr ? wordingOf(format) : "";
     std::size_t start = 0;
     if (f.size() >= 3 && f[0] == '%' && f[2] == 'z' && f[1] >= '0' && f[1] <= '9') {
         message.severity = f[1] - '0';
@@ -170,9 +192,11 @@ IssuedMessage readDiagnostic(const char* format, va_list values) {
             out.push_back('%');
             break;
         case 'c': {
-            const int v = va_arg(values, int);
-            out.push_back(static_cast<char>(v));
-            message.inserts.emplace_back(std::string(1, static_cast<char>(v)));
+            const auto byte = static_cast<unsigned char>(va_arg(values, int));
+            const std::string character =
+                utf8 && byte >= 0x80 ? utf8::encode(byte) : std::string(1, static_cast<char>(byte));
+            out += character;
+            message.inserts.emplace_back(character);
             break;
         }
         case 's': {

@@ -28,7 +28,7 @@ Host::Impl& host() { return *current; }
 std::int64_t issueMessage(std::int64_t catalog, std::int64_t number, ...) {
     va_list args;
     va_start(args, number);
-    IssuedMessage message = readCatalogMessage(catalog, number, args);
+    IssuedMessage message = readCatalogMessage(catalog, number, args, host().config.encoding == Encoding::Utf8);
     va_end(args);
     host().log.add(std::move(message));
     return 0;
@@ -46,7 +46,7 @@ std::int64_t formatNumber(lix::NumberFormatRequest* request) {
 std::int64_t formattedDiagnostic(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    IssuedMessage message = readDiagnostic(format, args);
+    IssuedMessage message = readDiagnostic(format, args, host().config.encoding == Encoding::Utf8);
     va_end(args);
     host().log.add(std::move(message));
     return 0;

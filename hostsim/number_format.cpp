@@ -1,10 +1,9 @@
 #include "hostsim/number_format.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace hostsim {
 namespace {
@@ -15,27 +14,33 @@ struct Decimal {
     int exponent = 0;
 };
 
-Decimal roundTo(double magnitude, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, magnitude);
+// Reads the digits and exponent of std::to_chars's scientific form ("d.ddde-xx").
+Decimal fromScientific(const char* first, const char* last) {
     Decimal d;
-    const char* p = buffer;
-    for (; *p != 'e'; ++p)
+    const char* p = first;
+    for (; p != last && *p != 'e'; ++p)
         if (*p != '.') d.digits.push_back(*p);
-    d.exponent = std::atoi(p + 1);
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), last, d.exponent);
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
 
-// The fewest significant digits that read back as exactly |x|.
+// |x| rounded to `digits` significant digits, from its exact binary value.
+Decimal roundTo(double magnitude, int digits) {
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, digits - 1);
+    return fromScientific(buffer, r.ptr);
+}
+
+// The fewest significant digits that read back as exactly |x|. Where several
+// strings of that many digits read back (beside a power of two the doubles
+// below lie closer together than those above), the one nearest x: rounding x
+// to that many digits may give one that does not read back.
 Decimal shortest(double magnitude) {
-    for (int digits = 1; digits < 17; ++digits) {
-        Decimal d = roundTo(magnitude, digits);
-        if (std::strtod((d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" +
-                         std::to_string(d.exponent)).c_str(), nullptr) == magnitude)
-            return d;
-    }
-    return roundTo(magnitude, 17);
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    return fromScientific(buffer, r.ptr);
 }
 
 std::string plainForm(const Decimal& d) {

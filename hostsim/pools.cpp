@@ -49,10 +49,12 @@ bool AllocationFailures::nextFails() {
 
 // -------------------------------------------------------- guarded blocks
 
+// calloc hands large blocks out as fresh pages the system zero-fills when
+// they are first touched, so a large room costs only what is written into
+// it (the guard, and what the module writes).
 std::uint8_t* allocateGuarded(std::size_t size) {
-    auto* data = static_cast<std::uint8_t*>(std::malloc(size + GuardBytes));
+    auto* data = static_cast<std::uint8_t*>(std::calloc(size + GuardBytes, 1));
     if (data == nullptr) return nullptr;
-    std::memset(data, 0, size);
     std::memset(data + size, GuardByte, GuardBytes);
     HOSTSIM_POISON(data + size, GuardBytes);
     return data;

@@ -125,7 +125,7 @@ TEST_F(Complev, UnknownModifierDiagnostic) {
     EXPECT_EQ(std::get<std::string>(m.inserts[0]), "X");
     EXPECT_EQ(std::get<std::string>(m.inserts[1]), "COMPLEV");
     EXPECT_EQ(m.text,
-              "The modifier\"X\" in the COMPLEV function is not valid. The following modifiers can be "
+              "The modifier \"X\" in the COMPLEV function is not valid. The following modifiers can be "
               "used: I, L, N, and :.");
     // One diagnostic per unknown byte, the others still acting.
     const CallResult twice = call({T("ABC"), T("abc"), T("?i!")});

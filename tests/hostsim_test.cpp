@@ -2,10 +2,16 @@
 // services, tables and the message log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string_view>
+#include <vector>
 
 #include "host/records.h"
 #include "hostsim/substitute_host.h"
@@ -210,12 +216,110 @@ TEST(NumberFormat, BestFormInItsField) {
         {123456789.126, 12, "123456789.13"},
         {99999.7, 5, "1E5"},
         {-123456, 3, "***"},
+        // Beside a power of two the nearest 16 digits may not read back while
+        // other 16 digits do: those, not 17.
+        {0x1p-24, 32, "0.00000005960464477539063"},
+        {0x1p-44, 32, "0.00000000000005684341886080802"},
+        {0x1p89, 32, "618970019642690200000000000"},
+        {-0x1p-77, 32, "-6.617444900424222E-24"},
+        {0x1p-97, 32, "6.310887241768095E-30"},
     };
     for (const Case& c : cases) {
         const std::string text = hostsim::formatBest(c.x, c.width);
         ASSERT_EQ(text.size(), static_cast<std::size_t>(c.width)) << c.text;
         const std::size_t first = text.find_first_not_of(' ');
         EXPECT_EQ(text.substr(first), c.text) << "width " << c.width;
+    }
+}
+
+// The significant digits and decimal exponent of a formatter text, plain
+// ("-0.0025") or E notation ("2.5E-3"), without trailing zeros.
+struct Shown {
+    std::string digits;
+    int exponent = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown digitsOf(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(" -"), text.size()));
+    Shown s;
+    int exponentShift = 0;
+    const std::size_t e = text.find('E');
+    if (e != std::string_view::npos) {
+        std::from_chars(text.data() + e + 1, text.data() + text.size(), exponentShift);
+        text = text.substr(0, e);
+    }
+    // The k-th digit (the point left out) stands for 10^(point - 1 - k).
+    const int point = static_cast<int>(std::min(text.find('.'), text.size()));
+    int k = 0;
+    for (char c : text) {
+        if (c == '.') continue;
+        if (s.digits.empty() && c == '0') {
+            ++k;
+            continue;
+        }
+        if (s.digits.empty()) s.exponent = point - 1 - k;
+        s.digits.push_back(c);
+    }
+    while (s.digits.size() > 1 && s.digits.back() == '0') s.digits.pop_back();
+    s.exponent += exponentShift;
+    return s;
+}
+
+// The shortest digits that read back, from std::to_chars.
+Shown shortestOf(double x) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
+    Shown s;
+    for (char c : text.substr(0, text.find('e')))
+        if (c != '.') s.digits.push_back(c);
+    const std::size_t e = text.find('e') + 1;
+    std::from_chars(text.data() + e + (text[e] == '+' ? 1 : 0), text.data() + text.size(), s.exponent);
+    while (s.digits.size() > 1 && s.digits.back() == '0') s.digits.pop_back();
+    return s;
+}
+
+// The length of the shortest digits written plain or in E notation, whichever is shorter.
+int shortestLength(const Shown& s) {
+    const int n = static_cast<int>(s.digits.size());
+    const int plain = s.exponent < 0 ? 1 - s.exponent + n : (n <= s.exponent + 1 ? s.exponent + 1 : n + 1);
+    const int eForm = n + (n > 1 ? 1 : 0) + 1 + static_cast<int>(std::to_string(s.exponent).size());
+    return std::min(plain, eForm);
+}
+
+// Under the concatenations' width rule (32 beyond 1e10 and below 1e-4, else
+// 12), a value whose shortest digits fit its field shows exactly those
+// digits; every value shows them at width 32, and the text reads back.
+// Every power of two of the finite doubles, subnormals included, and a
+// million random bit patterns.
+TEST(NumberFormat, ShortestDigitsAgreeWithToChars) {
+    std::vector<double> values;
+    for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+    std::mt19937_64 rng(20250525);
+    while (values.size() < 2098 + 1000000) {
+        const double x = std::bit_cast<double>(rng());
+        if (std::isfinite(x) && x != 0) values.push_back(x);
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < values.size() && failures < 10; ++i) {
+        const double x = i % 2 == 1 && i < 2098 ? -values[i] : values[i];
+        const Shown expected = shortestOf(x);
+        const double magnitude = std::fabs(x);
+        const int catWidth = magnitude > 1e10 || magnitude < 1e-4 ? 32 : 12;
+        for (int width : {catWidth, 32}) {
+            const std::string text = hostsim::formatBest(x, width);
+            const bool fits = shortestLength(expected) + (x < 0 ? 1 : 0) <= width;
+            if (!fits) continue;
+            const Shown shown = digitsOf(text);
+            const std::string body = text.substr(text.find_first_not_of(' '));
+            const bool readsBack = std::strtod(body.c_str(), nullptr) == x;
+            if (!(shown == expected) || !readsBack) {
+                ++failures;
+                ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " width " << width << ": '" << text
+                              << "', shortest " << expected.digits << "E" << expected.exponent;
+            }
+        }
     }
 }
 
@@ -415,6 +519,54 @@ TEST(MessageLog, CatalogMessagesAndDiagnostics) {
     EXPECT_EQ(all[6].kind, hostsim::IssuedMessage::Kind::Diagnostic);
     EXPECT_EQ(all[6].severity, 3);
     EXPECT_EQ(all[6].text, "Argument type=1, ok! 100%");
+}
+
+// Character inserts are written in the session's encoding, numbers in their
+// shortest digits, and the module's modifier diagnostic in this host's words.
+TEST(MessageLog, InsertsInTheSessionsEncoding) {
+    struct Case {
+        bool utf8;
+        std::int64_t number;     // catalog 744 message 6 with this character, or
+        const char* diagnostic;  // a diagnostic with the byte 0xC9 and "COMPLEV"
+        const char* text;
+    };
+    constexpr char Modifier[] =
+        "%2zThe modifier\"%c\" in the %s function is not valid. The following modifiers can be used: I, L, N, "
+        "and :.";
+    const Case cases[] = {
+        {false, 'X', nullptr, "Function FINDC does not know the modifier 'X' and ignores it."},
+        {true, 'X', nullptr, "Function FINDC does not know the modifier 'X' and ignores it."},
+        {false, 0xC9, nullptr, "Function FINDC does not know the modifier '\xC9' and ignores it."},
+        {true, 0xC9, nullptr, "Function FINDC does not know the modifier '\xC3\x89' and ignores it."},
+        {true, 0x80, nullptr, "Function FINDC does not know the modifier '\xC2\x80' and ignores it."},
+        {true, 0xFF, nullptr, "Function FINDC does not know the modifier '\xC3\xBF' and ignores it."},
+        {true, 0x416, nullptr, "Function FINDC does not know the modifier 'U+0416' and ignores it."},
+        {false, 0, Modifier,
+         "The modifier \"\xC9\" in the COMPLEV function is not valid. The following modifiers can be used: I, L, "
+         "N, and :."},
+        {true, 0, Modifier,
+         "The modifier \"\xC3\x89\" in the COMPLEV function is not valid. The following modifiers can be used: "
+         "I, L, N, and :."},
+        {true, 0, "%2z%c%s", "\xC3\x89" "COMPLEV"},  // a format this host does not word itself
+    };
+    for (const Case& c : cases) {
+        hostsim::HostConfig config;
+        config.encoding = c.utf8 ? hostsim::Encoding::Utf8 : hostsim::Encoding::Latin1;
+        Host host(config);
+        if (c.diagnostic != nullptr)
+            service<lix::HostCallFn::FormattedDiagnostic>(host, lix::HostCall::FormattedDiagnostic)(
+                c.diagnostic, 0xC9, "COMPLEV");
+        else
+            service<lix::HostCallFn::IssueMessage>(host, lix::HostCall::IssueMessage)(744, 6, "FINDC", c.number);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages().all()[0].text, c.text) << c.utf8 << " " << c.number;
+    }
+    // A double insert: the fewest digits that read back, beside a power of two too.
+    Host host;
+    service<lix::HostCallFn::IssueMessage>(host, lix::HostCall::IssueMessage)(744, 1, "CAT", std::int64_t{1},
+                                                                             0x1p-24);
+    EXPECT_EQ(host.messages().all()[0].text,
+              "Argument 1 to function CAT must be character, but it is the number 5.960464477539063e-08.");
 }
 
 // ------------------------------------------------- the calling convention

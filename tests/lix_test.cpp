@@ -150,6 +150,8 @@ TEST(LixCommand, UsageErrorsExitStatusesAndHelp) {
         {"eval --set NOEQUALS \"ReservedEntry()\"", Usage, "NAME=VALUE"},
         {"eval --set-int A=1.5 \"ReservedEntry()\"", Usage, "not an integer"},
         {"eval --encoding ebcdic \"ReservedEntry()\"", Usage, "unknown encoding ebcdic"},
+        {"eval --input-encoding ebcdic -f -", Usage, "--input-encoding: unknown encoding ebcdic"},
+        {"eval -f \"no such file\"", Usage, "cannot read no such file"},
         {"eval --options", Usage, "--options"},
         {"info extra", Usage, "extra"},
         {"rng", Usage, "rng needs a METHOD"},
@@ -167,6 +169,9 @@ TEST(LixCommand, UsageErrorsExitStatusesAndHelp) {
         {"eval \"ReservedEntry()\" \"CAT('a', 'b')\"", 0, "CAT('a', 'b') = 'ab'\n"},
         {"eval --result-length 3 \"CAT('abcdef')\" \"CAT('b')\"", 1, "CAT('b') = 'b'\n"},
         {"eval --json --result-length 3 \"CAT('abcdef')\"", 1, "\"status\":120836"},
+        {"eval --result-length 2147483648 \"SUBPAD('abc', 1, 5)\" \"CharAtPosition('abc', 2)\" "
+         "\"FirstChar('xyz')\"",
+         0, "SUBPAD('abc', 1, 5) = 'abc  '\nCharAtPosition('abc', 2) = 'b'\nFirstChar('xyz') = 'x'\n"},
         {"rng NOSUCH --seed 5 --count 1", 1,
          "lix: warning: no method NOSUCH; drawing from MTHYBRID instead (stream status 0x8c7fe80b)"},
         {"rng MT32 --count 1", 0, "lix: drew the seed "},
@@ -250,6 +255,110 @@ TEST(LixCommand, Latin1SessionConvertsForTheTerminal) {
     EXPECT_EQ(lix("eval \"CAT('E9'x, 'a')\"", "", "de_DE.ISO-8859-1").output,
               "CAT('E9'x, 'a') = '\xE9"
               "a'\n");
+}
+#endif
+
+// The lines of a -f file are evaluated one at a time, what one sets (a cost
+// table, a site's state) seen by the next. A line that is not a call is
+// reported on standard error with its place, the other lines are evaluated,
+// and the status is 2; --bail stops there. The answers so far come before
+// the report.
+TEST(LixCommand, FileLinesOneAtATime) {
+    struct Case {
+        const char* lines;  // the file
+        const char* options;
+        int status;
+        const char* output;  // standard output and error; {file} stands for the file's path
+    };
+    const Case cases[] = {
+        {"CAT('a')\nNOSUCH(1)\nCAT('b')\n", "", 2,
+         "CAT('a') = 'a'\nlix: {file}:2: unknown function NOSUCH (at column 1)\nCAT('b') = 'b'\n"},
+        {"CAT('a')\nNOSUCH(1)\nCAT('b')\n", "--bail", 2,
+         "CAT('a') = 'a'\nlix: {file}:2: unknown function NOSUCH (at column 1)\n"},
+        {"# calls\n\nCAT('a')\r\n  # more\nCAT('b'\nCAT('c')", "", 2,
+         "CAT('a') = 'a'\nlix: {file}:5: expected ',' or ')' after argument 1 (at column 8)\nCAT('c') = 'c'\n"},
+        // A failed call and a bad line: the bad line decides the status.
+        {"CAT('abcdef')\nCAT(\n", "--result-length 3", 2,
+         "CAT('abcdef') = 'abc'  [status 120836 invalid_argument]  [marked: 0]\n"
+         "  message 744-28: The result of function CAT needs 6 bytes but has room for 3; it was cut.\n"
+         "lix: {file}:2: expected an argument (at column 5)\n"},
+        {"COMPCOST('swap', 5)\nCOMPGED('abc', 'acb')\n@s COUNTC('aab', 'a', 'o')\n@s COUNTC('aab', 'b')\n"
+         "@s CAT('x')\nCAT('y')\n",
+         "--site-kind H", 2,
+         "COMPCOST('swap', 5)\nCOMPGED('abc', 'acb') = 5\n@s COUNTC('aab', 'a', 'o') = 2\n"
+         "@s COUNTC('aab', 'b') = 2\nlix: {file}:5: call site @s already serves COUNTC; give CAT a site of its "
+         "own\nCAT('y') = 'y'\n"},
+        {"# nothing\n\n", "", 2, "lix: eval needs an expression (or -f FILE)\n"},
+#if !defined(_WIN32)
+        // Character sets (the terminal's is UTF-8 here): a character Latin-1
+        // lacks, a Latin-1 file read as UTF-8 and as what it is.
+        {"CAT('a')\nCAT('\xD0\xB6')\nCAT('b')\n", "", 2,
+         "CAT('a') = 'a'\nlix: {file}:2: '\xD0\xB6' is not a Latin-1 character; use --encoding utf-8, or give the "
+         "bytes as 'hex'x, or say --input-encoding latin1 if the file is Latin-1 (at column 9)\nCAT('b') = 'b'\n"},
+        {"CAT('\xE9\xA9\xA9')\n", "", 2,
+         "lix: {file}:1: '\xE9\xA9\xA9' is not a Latin-1 character; use --encoding utf-8, or give the bytes as "
+         "'hex'x, or say --input-encoding latin1 if the file is Latin-1 (at column 10)\n"},
+        {"CAT('\xE9\xA9\xA9')\n", "--input-encoding latin1", 0,
+         "CAT('\xC3\xA9\xC2\xA9\xC2\xA9') = '\xC3\xA9\xC2\xA9\xC2\xA9'\n"},
+        {"CAT('\xE9\xA9\xA9')\n", "--input-encoding latin1 --json", 0,
+         "{\"call\":\"CAT('\xC3\xA9\xC2\xA9\xC2\xA9')\",\"status\":0,\"status_name\":\"ok\","
+         "\"result\":\"\xC3\xA9\xC2\xA9\xC2\xA9\",\"marks\":[],\"messages\":[]}\n"},
+        {"CAT('\xC3\xA9')\n", "--input-encoding utf-8", 0, "CAT('\xC3\xA9') = '\xC3\xA9'\n"},
+        {"CAT('\xC3\xA9')\n", "--input-encoding latin1", 0, "CAT('\xC3\x83\xC2\xA9') = '\xC3\x83\xC2\xA9'\n"},
+#endif
+    };
+    const std::string path = testing::TempDir() + "lix_lines.txt";
+    for (const Case& c : cases) {
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << c.lines;
+        }
+        std::string expected = c.output;
+        for (std::size_t at; (at = expected.find("{file}")) != std::string::npos;) expected.replace(at, 6, path);
+        const LixRun run = lix(std::string("eval ") + c.options + " -f \"" + path + "\"");
+        EXPECT_EQ(run.status, c.status) << c.lines;
+        EXPECT_EQ(run.output, expected) << c.lines;
+    }
+    std::remove(path.c_str());
+}
+
+#if !defined(_WIN32)
+// A Latin-1 terminal takes a UTF-8 file said to be UTF-8.
+TEST(LixCommand, InputEncodingOnALatin1Terminal) {
+    const std::string path = testing::TempDir() + "lix_utf8_lines.txt";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "CAT('\xC3\xA9', 'E9'x)\n";
+    }
+    const LixRun run = lix("eval --input-encoding utf-8 -f \"" + path + "\"", "", "de_DE.ISO-8859-1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "CAT('\xE9', 'E9'x) = '\xE9\xE9'\n");
+    std::remove(path.c_str());
+}
+
+// Lines sent through a pipe are answered as they come, before the input
+// ends; the session carries over from line to line.
+TEST(LixCommand, APipeIsAnsweredLineByLine) {
+    lixtest::LixRunOptions options;
+    options.locale = "C.UTF-8";
+    lixtest::LixPipe pipe("eval -f -", options);
+    ASSERT_TRUE(pipe.started());
+    const struct {
+        const char* line;
+        const char* answer;
+    } exchange[] = {
+        {"CAT('a', 'b')\n", "CAT('a', 'b') = 'ab'"},
+        {"COMPCOST('swap', 5)\n", "COMPCOST('swap', 5)"},
+        {"NOSUCH(1)\n", "lix: stdin:3: unknown function NOSUCH (at column 1)"},
+        {"COMPGED('abc', 'acb')\n", "COMPGED('abc', 'acb') = 5"},
+    };
+    for (const auto& e : exchange) {
+        ASSERT_TRUE(pipe.send(e.line)) << e.line;
+        EXPECT_EQ(pipe.readLine().value_or("(no answer while the input is open)"), e.answer);
+    }
+    const LixRun end = pipe.finish();
+    EXPECT_EQ(end.status, 2);
+    EXPECT_EQ(end.output, "");
 }
 #endif
 

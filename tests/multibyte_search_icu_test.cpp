@@ -230,14 +230,17 @@ TEST_F(Multibyte, OnlyCharactersOutsideTheLetterListAreReported) {
         std::vector<Value> args;
         std::int64_t character;
         double expected;
+        const char* shown;  // the character as the message's text shows it (UTF-8)
     };
     const Unknown cases[] = {
-        {"FIND", {T("éa"), T("a"), T("j")}, 'J', 2},
-        {"FINDC", {T("éa"), T("a"), T("z")}, 'Z', 2},
-        {"FINDC", {T("éa"), T("a"), T("y")}, 'Y', 2},
-        {"COUNTC", {T("éa"), T("a"), T("1")}, '1', 1},
-        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1},
-        {"FIND", {T("éa"), T("a"), T("€")}, 0x20AC, 2},
+        {"FIND", {T("éa"), T("a"), T("j")}, 'J', 2, "'J'"},
+        {"FINDC", {T("éa"), T("a"), T("z")}, 'Z', 2, "'Z'"},
+        {"FINDC", {T("éa"), T("a"), T("y")}, 'Y', 2, "'Y'"},
+        {"COUNTC", {T("éa"), T("a"), T("1")}, '1', 1, "'1'"},
+        {"COUNTC", {T("éa"), T("a"), T("ж")}, 0x416, 1, "'U+0416'"},
+        {"FIND", {T("éa"), T("a"), T("€")}, 0x20AC, 2, "'U+20AC'"},
+        {"FINDC", {T("éa"), T("a"), T("é")}, 0xC9, 2, "'É'"},  // not the Latin-1 byte
+        {"COUNTC", {T("éa"), T("a"), T("ÿ")}, 0x178, 1, "'U+0178'"},
     };
     for (const Unknown& c : cases) {
         const CallResult r = call(host, c.function, c.args);
@@ -249,6 +252,7 @@ TEST_F(Multibyte, OnlyCharactersOutsideTheLetterListAreReported) {
         ASSERT_EQ(m.inserts.size(), 2u);
         EXPECT_EQ(std::get<std::string>(m.inserts[0]), c.function);
         EXPECT_EQ(std::get<std::int64_t>(m.inserts[1]), c.character);
+        EXPECT_NE(m.text.find(c.shown), std::string::npos) << m.text;
     }
     EXPECT_NE(call(host, "COUNTC", {T("éa"), T("a"), T("ж")}).messages[0].text.find("U+0416"), std::string::npos);
 

@@ -13,6 +13,10 @@
 #include "test_support.h"
 #include "module/entries.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 using lixtest::catalogNumbers;
@@ -41,9 +45,30 @@ ResultSpec emptyGrowable(std::int64_t maxLength) {
     return resultSpec;
 }
 
+// The largest room a host hands out: 2 GiB. Under AddressSanitizer freeing
+// a block writes its shadow, an eighth of its size, so a smaller room keeps
+// the run short there.
+#if defined(LIX_SANITIZE)
+constexpr std::int64_t HugeRoom = std::int64_t{1} << 26;
+#else
+constexpr std::int64_t HugeRoom = std::int64_t{1} << 31;
+#endif
+
 // Every kind of result an entry may be handed: prepared by the host, growable
-// and still empty, fixed.
-const ResultSpec resultKinds[] = {ResultSpec{}, emptyGrowable(32767), resultOf(32767, false)};
+// and still empty, fixed; prepared and fixed with a huge room.
+const ResultSpec resultKinds[] = {
+    ResultSpec{}, emptyGrowable(32767), resultOf(32767, false), resultOf(HugeRoom), resultOf(HugeRoom, false),
+};
+
+#if defined(__linux__) && !defined(LIX_SANITIZE)
+#define LIX_MEASURE_PEAK 1
+// The process's peak resident memory so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+#endif
 
 class Util : public lixtest::ModuleHost {
 protected:
@@ -261,6 +286,41 @@ TEST_F(Util, ResultsWithoutStorageAreRefused) {
     empty.nullData = true;
     EXPECT_EQ(call("SUBPAD", {T("abc"), N(9)}, empty).status, lix::StatusOk);
     EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(0)}, empty).status, lix::StatusOk);
+}
+
+// A huge room is handed over without the host touching it: the entries
+// that take the whole room as theirs write only their few bytes, and the
+// host reads back only those.
+TEST_F(Util, AHugeRoomCostsOnlyWhatIsWritten) {
+    struct Case {
+        int slot;
+        std::vector<Value> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {lix::Slot::SUBPAD, {T("abc"), N(1), N(5)}, "abc  "},
+        {lix::Slot::CharAtPosition, {T("abc"), N(2)}, "b"},
+        {lix::Slot::FirstChar, {T("xyz")}, "x"},
+        {lix::Slot::NameLiteral, {T("a b")}, "\"a b\"N"},
+        {lix::Slot::CATQ, {T("1"), T("a"), T("b")}, "a b"},
+    };
+#if defined(LIX_MEASURE_PEAK)
+    const long before = peakResidentKiB();
+#endif
+    for (bool growable : {true, false}) {
+        for (const Case& c : cases) {
+            const CallResult r = c.slot == lix::Slot::FirstChar || c.slot == lix::Slot::NameLiteral
+                                     ? host.callDirect(c.slot, c.args[0], resultOf(HugeRoom, growable))
+                                     : host.call(c.slot, c.args, nullptr, resultOf(HugeRoom, growable));
+            EXPECT_EQ(r.status, lix::StatusOk) << hostsim::Host::slotName(c.slot);
+            EXPECT_EQ(r.text, c.expected) << hostsim::Host::slotName(c.slot);
+        }
+    }
+    EXPECT_TRUE(host.guardViolations().empty());
+#if defined(LIX_MEASURE_PEAK)
+    // Touching one such room would add 2 GiB.
+    EXPECT_LT(peakResidentKiB() - before, 256L * 1024) << "KiB more at the peak";
+#endif
 }
 
 // -------------------------------------------------------------- name literals

@@ -1,10 +1,10 @@
 // lix eval: each expression one call, all in one host session.
-#include <fstream>
-#include <iostream>
+#include <cstdio>
 #include <map>
 
 #include "commands.h"
 #include "expression.h"
+#include "input_lines.h"
 #include "json.h"
 #include "numbers.h"
 #include "output.h"
@@ -81,6 +81,7 @@ void writeMessage(JsonWriter& json, const hostsim::IssuedMessage& m, const Chars
 
 struct Outcome {
     const Expression* expression;
+    Charset written;  // the character set the call is written in
     hostsim::CallResult result;
     std::vector<std::string> faults;  // host memory faults the call caused
     bool callForm;
@@ -96,10 +97,10 @@ std::string jsonLine(const Outcome& o, const Charsets& cs) {
     JsonWriter json;
     json.beginObject();
     json.key("call");
-    jsonText(json, o.expression->text, cs.terminal);
+    jsonText(json, o.expression->text, o.written);
     if (!o.expression->site.empty()) {
         json.key("site");
-        jsonText(json, o.expression->site, cs.terminal);
+        jsonText(json, o.expression->site, o.written);
     }
     if (!r.error.empty()) {
         json.key("error").utf8(r.error);
@@ -174,11 +175,12 @@ bool longerThan(std::string_view text, std::size_t characters, Charset charset) 
     return prefixChars(text, characters, charset == Charset::Utf8).size() < text.size();
 }
 
-// The call as typed, or, when that is long, its name and arguments with
-// every long text shown by its first characters and its length.
-std::string echo(const Expression& e, const Charsets& cs) {
-    std::string out = e.site.empty() ? "" : "@" + e.site + " ";
-    if (!longerThan(e.text, EchoLimit, cs.terminal)) return out + e.text;
+// The call as typed (in the terminal's character set), or, when that is
+// long, its name and arguments with every long text shown by its first
+// characters and its length.
+std::string echo(const Expression& e, Charset written, const Charsets& cs) {
+    std::string out = e.site.empty() ? "" : "@" + forTerminal(e.site, written, cs.terminal) + " ";
+    if (!longerThan(e.text, EchoLimit, written)) return out + forTerminal(e.text, written, cs.terminal);
     out += e.name + "(";
     for (std::size_t i = 0; i < e.args.size(); ++i) {
         const hostsim::Value& v = e.args[i];
@@ -196,7 +198,7 @@ std::string echo(const Expression& e, const Charsets& cs) {
 
 std::string humanLines(const Outcome& o, const Charsets& cs) {
     const hostsim::CallResult& r = o.result;
-    std::string out = echo(*o.expression, cs);
+    std::string out = echo(*o.expression, o.written, cs);
     if (!r.error.empty()) return out + ": error: " + r.error + "\n";
     if (r.fatal) {
         out += ": fatal error " + formatSigned(r.fatalCode);
@@ -237,71 +239,103 @@ std::string humanLines(const Outcome& o, const Charsets& cs) {
     return out;
 }
 
-// The expressions of the command line and the -f files, as (where, text).
-bool collect(const Options& options, std::vector<std::pair<std::string, std::string>>& lines, std::string& error) {
-    for (std::size_t i = 0; i < options.expressions.size(); ++i)
-        lines.emplace_back("expression " + formatUnsigned(i + 1), options.expressions[i]);
-    for (const std::string& file : options.files) {
-        std::ifstream stream;
-        std::istream* in = &std::cin;
-        if (file != "-") {
-            stream.open(file, std::ios::binary);
-            if (!stream) {
-                error = "cannot read " + file;
-                return false;
-            }
-            in = &stream;
-        }
-        std::string line;
-        for (int number = 1; std::getline(*in, line); ++number) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const std::size_t first = line.find_first_not_of(" \t");
-            if (first == std::string::npos || line[first] == '#') continue;
-            lines.emplace_back((file == "-" ? "stdin" : file) + ":" + formatSigned(number), line);
-        }
-    }
-    if (lines.empty()) {
-        error = "eval needs an expression (or -f FILE)";
+// The function each named call site serves. A host never points two
+// functions at one call site: the second would read the first one's
+// siteState as its own.
+class SiteFunctions {
+public:
+    // False, with the reason, when the call names a site that already serves another function.
+    bool accepts(const Expression& e, std::string& error) {
+        if (e.site.empty()) return true;
+        auto [it, added] = slots_.try_emplace(e.site, e.slot);
+        if (added || it->second == e.slot) return true;
+        error = "call site @" + e.site + " already serves " + hostsim::Host::slotName(it->second) + "; give " +
+                e.name + " a site of its own";
         return false;
     }
-    return true;
-}
+
+private:
+    std::map<std::string, int> slots_;
+};
+
+// One host session and its named call sites, fed one expression at a time.
+class Evaluator {
+public:
+    Evaluator(const Options& options, const Charsets& cs, hostsim::Host& host)
+        : options_(options), cs_(cs), host_(host) {
+        resultSpec_.maxLength = options.resultLength;
+    }
+
+    // Makes the call and writes its answer; false when it did not end with StatusOk.
+    bool evaluate(const Expression& e, Charset written) {
+        hostsim::CallSite single;
+        hostsim::CallSite* site = &single;
+        bool fresh = true;
+        if (!e.site.empty()) {
+            auto [it, added] = sites_.try_emplace(e.site);
+            site = &it->second;
+            fresh = added;
+        }
+        if (fresh) {
+            site->kind = options_.siteKind;
+            site->form = options_.form;
+        }
+        const std::size_t faultsBefore = host_.guardViolations().size();
+        Outcome o{
+            &e, written, host_.call(e.name, e.args, site, resultSpec_), {}, options_.form != lix::Form::Function};
+        const std::vector<std::string> faults = host_.guardViolations();
+        o.faults.assign(faults.begin() + static_cast<std::ptrdiff_t>(faultsBefore), faults.end());
+        // The call's messages are in its result; kept in the log they would
+        // only grow with the input.
+        host_.messages().clear();
+        // All calls are made and shown even when the output fails; the
+        // failure is reported once at the end.
+        writeOut(options_.json ? jsonLine(o, cs_) + "\n" : humanLines(o, cs_));
+        flushIfWatched();
+        return succeeded(o);
+    }
+
+private:
+    const Options& options_;
+    const Charsets& cs_;
+    hostsim::Host& host_;
+    hostsim::ResultSpec resultSpec_;
+    std::map<std::string, hostsim::CallSite> sites_;
+};
 
 }  // namespace
 
+// The command line's expressions are all read before any is evaluated: one
+// that does not parse is a usage error. The -f files' lines are read and
+// evaluated one at a time, so that the memory used does not grow with the
+// input and a pipe is answered line by line; a line that is not a call is
+// reported on standard error with its place, the others are evaluated, and
+// the exit status is 2 (with --bail nothing after it is read).
 int runEval(const Options& options) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::string error;
-    if (!collect(options, lines, error)) {
-        complain(error);
+    if (options.expressions.empty() && options.files.empty()) {
+        complain("eval needs an expression (or -f FILE)");
         return ExitUsage;
     }
     const Charsets cs{charsetOf(options.encoding), terminalCharset()};
-    const TextConverter convert = [&cs](std::string_view text, std::string& why) {
+    std::string error;
+
+    const TextConverter fromTerminal = [&cs](std::string_view text, std::string& why) {
         return terminalToSession(text, cs.terminal, cs.session, why);
     };
-    // Every expression is read before any is evaluated.
-    std::vector<Expression> expressions;
-    for (const auto& [where, text] : lines) {
-        std::optional<Expression> e = parseExpression(text, error, convert);
-        if (!e) {
-            complain(where + ": " + error);
+    SiteFunctions siteFunctions;
+    std::vector<Expression> typed;
+    for (std::size_t i = 0; i < options.expressions.size(); ++i) {
+        std::optional<Expression> e = parseExpression(options.expressions[i], error, fromTerminal);
+        if (!e || !siteFunctions.accepts(*e, error)) {
+            complain("expression " + formatUnsigned(i + 1) + ": " + error);
             return ExitUsage;
         }
-        expressions.push_back(std::move(*e));
+        typed.push_back(std::move(*e));
     }
-    // A host never points two functions at one call site: the second would
-    // read the first one's siteState as its own.
-    std::map<std::string, int> siteSlots;
-    for (std::size_t i = 0; i < expressions.size(); ++i) {
-        const Expression& e = expressions[i];
-        if (e.site.empty()) continue;
-        auto [it, added] = siteSlots.try_emplace(e.site, e.slot);
-        if (!added && it->second != e.slot) {
-            complain(lines[i].first + ": call site @" + e.site + " already serves " +
-                     hostsim::Host::slotName(it->second) + "; give " + e.name + " a site of its own");
-            return ExitUsage;
-        }
+    InputLines lines;
+    if (!lines.open(options.files, error)) {
+        complain(error);
+        return ExitUsage;
     }
 
     std::unique_ptr<hostsim::Host> host = makeHost(options, error);
@@ -309,34 +343,46 @@ int runEval(const Options& options) {
         complain(error);
         return ExitFailure;
     }
-
-    hostsim::ResultSpec resultSpec;
-    resultSpec.maxLength = options.resultLength;
-    std::map<std::string, hostsim::CallSite> sites;
+    Evaluator evaluator(options, cs, *host);
     int exitStatus = ExitOk;
-    for (const Expression& e : expressions) {
-        hostsim::CallSite single;
-        hostsim::CallSite* site = &single;
-        bool fresh = true;
-        if (!e.site.empty()) {
-            auto [it, added] = sites.try_emplace(e.site);
-            site = &it->second;
-            fresh = added;
+    for (const Expression& e : typed)
+        if (!evaluator.evaluate(e, cs.terminal)) exitStatus = ExitFailure;
+
+    // The files' texts, in the character set they are said to be written in.
+    const Charset fileCharset = options.inputCharset.value_or(cs.terminal);
+    const bool mayBeLatin1 =
+        !options.inputCharset && fileCharset == Charset::Utf8 && cs.session == Charset::Latin1;
+    const TextConverter fromFile = [&cs, fileCharset, mayBeLatin1](std::string_view text, std::string& why) {
+        std::optional<std::string> converted = terminalToSession(text, fileCharset, cs.session, why);
+        if (!converted && mayBeLatin1) why += ", or say --input-encoding latin1 if the file is Latin-1";
+        return converted;
+    };
+    bool badLine = false;
+    bool anyLine = false;
+    std::string readError;
+    InputLine line;
+    while (lines.next(line, readError)) {
+        anyLine = true;
+        std::optional<Expression> e = parseExpression(line.text, error, fromFile);
+        if (e && siteFunctions.accepts(*e, error)) {
+            if (!evaluator.evaluate(*e, fileCharset)) exitStatus = ExitFailure;
+            continue;
         }
-        if (fresh) {
-            site->kind = options.siteKind;
-            site->form = options.form;
-        }
-        const std::size_t faultsBefore = host->guardViolations().size();
-        Outcome o{&e, host->call(e.name, e.args, site, resultSpec), {}, options.form != lix::Form::Function};
-        const std::vector<std::string> faults = host->guardViolations();
-        o.faults.assign(faults.begin() + static_cast<std::ptrdiff_t>(faultsBefore), faults.end());
-        if (!succeeded(o)) exitStatus = ExitFailure;
-        // All calls are made and shown even when the output fails; the
-        // failure is reported once at the end.
-        writeOut(options.json ? jsonLine(o, cs) + "\n" : humanLines(o, cs));
+        flushOut();  // the answers so far go out before the complaint
+        complain(line.where + ": " + error);
+        badLine = true;
+        if (options.bail) break;
     }
-    return finishOut(exitStatus);
+    if (!readError.empty()) {
+        flushOut();
+        complain(readError);
+        if (exitStatus == ExitOk) exitStatus = ExitFailure;
+    }
+    if (typed.empty() && !anyLine && readError.empty()) {
+        complain("eval needs an expression (or -f FILE)");
+        return ExitUsage;
+    }
+    return finishOut(badLine ? ExitUsage : exitStatus);
 }
 
 }  // namespace lixtool

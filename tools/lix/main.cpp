@@ -27,14 +27,16 @@ constexpr char Usage[] =
 constexpr char Footer[] =
     "\nExit status: 0 when every call ended with StatusOk; 1 when a call ended otherwise (every\n"
     "expression is still evaluated and printed), lix rng drew from another method or seed than asked,\n"
-    "or lix could not load the module or write its output; 2 for a usage error.\n"
+    "or lix could not load the module or write its output; 2 for a usage error, or when a line of a -f\n"
+    "file is not a call (it is reported with its line number and the other lines are evaluated).\n"
     "Environment: LIXBOTRA_MODULE, a module to load in place of the installed one; LC_ALL, LC_CTYPE or\n"
     "LANG, the terminal's character set (UTF-8 unless they name ISO-8859-1 or -15).\n";
 
 constexpr char EvalFooter[] =
     "\nExpressions: NAME(argument, ...) with 'text' (a quote doubled inside), 'hex'x for bytes, numbers,\n"
     "and . for a missing value; a prefix @SITE reuses the call site SITE, e.g. @s COUNTC('abc', 'a').\n"
-    "In a Latin-1 session the terminal's UTF-8 is converted to Latin-1 and back.\n";
+    "In a Latin-1 session the terminal's UTF-8 is converted to Latin-1 and back. -f lines are evaluated\n"
+    "as they arrive; each answer is written at once when the output is a pipe or a terminal.\n";
 
 // CLI11 starts its messages with a capital; lix's one-line errors do not.
 std::string sentence(std::string text) {
@@ -67,6 +69,23 @@ int main(int argc, char** argv) {
     eval->add_option("-f,--file", options.files, "read one expression a line from FILE (- for standard input)")
         ->type_name("FILE")
         ->allow_extra_args(false);
+    eval->add_option_function<std::string>(
+            "--input-encoding",
+            [&options](const std::string& v) {
+                if (v == "latin1" || v == "latin-1") {
+                    options.inputCharset = Charset::Latin1;
+                } else if (v == "utf-8" || v == "utf8") {
+                    options.inputCharset = Charset::Utf8;
+                } else if (v == "locale") {
+                    options.inputCharset.reset();
+                } else {
+                    badValue("--input-encoding", "unknown encoding " + v + " (latin1, utf-8 or locale)");
+                }
+            },
+            "the -f files' character set: latin1, utf-8 or locale (the terminal's, the default)")
+        ->type_name("ENC");
+    eval->add_flag("--bail", options.bail,
+                   "stop at the first -f line that is not a call (else it is reported, the rest evaluated)");
     eval->add_flag("--json", options.json, "one JSON object a call: status, result, marks, messages");
     addCallOptions(*eval, options);
     addHostOptions(*eval, options);

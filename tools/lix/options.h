@@ -10,6 +10,7 @@
 
 #include "hostsim/substitute_host.h"
 #include "output.h"
+#include "text_codec.h"
 
 namespace CLI {
 class App;
@@ -36,6 +37,9 @@ struct Options {
     std::uint8_t form = 1;
     bool json = false;
     std::vector<std::string> files;  // -f FILE (or -)
+    // The character set the -f files are written in; unset, the terminal's.
+    std::optional<Charset> inputCharset;
+    bool bail = false;  // stop at the first line that is not a call
     std::vector<std::string> expressions;
 };
 

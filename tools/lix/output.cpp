@@ -7,6 +7,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace lixtool {
@@ -20,6 +23,15 @@ void fail() {
     failed = true;
 }
 
+bool outputIsRegularFile() {
+#if defined(_WIN32)
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)))) == FILE_TYPE_DISK;
+#else
+    struct stat status {};
+    return fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
 }  // namespace
 
 bool writeOut(std::string_view text) {
@@ -27,6 +39,17 @@ bool writeOut(std::string_view text) {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) fail();
     return !failed;
+}
+
+void flushOut() {
+    if (failed) return;
+    errno = 0;
+    if (std::fflush(stdout) != 0) fail();
+}
+
+void flushIfWatched() {
+    static const bool regularFile = outputIsRegularFile();
+    if (!regularFile) flushOut();
 }
 
 void binaryOut() {

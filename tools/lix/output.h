@@ -15,6 +15,11 @@ inline constexpr int ExitUsage = 2;
 
 // Writes to standard output; false once any write has failed.
 bool writeOut(std::string_view text);
+// Passes what was written on now.
+void flushOut();
+// Passes what was written on at once when standard output is a pipe or a
+// terminal (someone may be waiting for it); a regular file keeps its buffer.
+void flushIfWatched();
 // Switches standard output to binary (Windows translates line ends otherwise).
 void binaryOut();
 // Flushes standard output. On failure prints "lix: cannot write the output: ..."

@@ -11,10 +11,11 @@
 
 namespace lixtool {
 
-// The character set the terminal (and so the command line, -f files and the
-// human output) uses. Taken from LC_ALL, LC_CTYPE or LANG, the first one set:
-// a codeset ISO-8859-1, ISO-8859-15 or CP1252 is Latin-1, anything else
-// (UTF-8, or no locale at all) UTF-8. On Windows the process code page decides.
+// The character set the terminal (and so the command line, the human output
+// and, unless --input-encoding says otherwise, -f files) uses. Taken from
+// LC_ALL, LC_CTYPE or LANG, the first one set: a codeset ISO-8859-1,
+// ISO-8859-15 or CP1252 is Latin-1, anything else (UTF-8, or no locale at
+// all) UTF-8. On Windows the process code page decides.
 enum class Charset { Latin1, Utf8 };
 Charset terminalCharset();
 Charset charsetOf(hostsim::Encoding session);
