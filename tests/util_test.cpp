@@ -12,6 +12,7 @@
 #include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "module/entries.h"
+#include "strings/util/util.h"
 
 namespace {
 
@@ -261,6 +262,52 @@ TEST_F(Util, ResultsWithoutStorageAreRefused) {
     empty.nullData = true;
     EXPECT_EQ(call("SUBPAD", {T("abc"), N(9)}, empty).status, lix::StatusOk);
     EXPECT_EQ(call("SUBPAD", {T("abc"), N(1), N(0)}, empty).status, lix::StatusOk);
+}
+
+// A call without a ResultBuffer has nowhere to write: it is refused before
+// anything else, as the concatenations refuse it, writing nothing and marking
+// no argument (even one that is at fault). QuotedWordScan's call form writes
+// into its arguments and needs none.
+TEST_F(Util, CallsWithoutAResultPointerAreRefused) {
+    ResultSpec none;
+    none.nullResult = true;
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+    };
+    const Case cases[] = {
+        {"CharAtPosition", {T("abc"), N(2)}},
+        {"CharAtPosition", {T("abc"), Value::missing()}},
+        {"SUBPAD", {T("abc"), N(2)}},
+        {"SUBPAD", {T("abc"), N(1), N(-1)}},
+        {"SUBPAD", {T("abc"), N(9)}},            // an empty result
+        {"QuotedWordScan", {T("a b"), N(2)}},
+        {"QuotedWordScan", {T("a b"), N(0)}},    // an empty result
+        {"QuotedWordScan", {T("a b"), N(2.5)}},
+        {"QuotedWordScan", {T("a b"), N(1), T("'")}},
+        {"CAT", {T("a")}},
+        {"CATQ", {T(" "), T("a")}},
+    };
+    for (const Case& c : cases) {
+        const auto row = &c - cases;
+        const CallResult r = call(c.name, c.args, none);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << "row " << row;
+        EXPECT_TRUE(r.marks.empty()) << "row " << row;
+        EXPECT_TRUE(r.messages.empty()) << "row " << row;
+    }
+
+    CallSite callForm;
+    callForm.form = lix::Form::Call;
+    const CallResult scan = host.call("QuotedWordScan", {T("a bc"), N(2), N(0), N(0)}, &callForm, none);
+    EXPECT_EQ(scan.status, lix::StatusOk);
+    EXPECT_EQ(scan.arguments[2].number, 3);
+    EXPECT_EQ(scan.arguments[3].number, 2);
+
+    // The entries that take their argument directly.
+    std::uint8_t bytes[] = {'a', ' ', 'b'};
+    lix::CharacterValue text{3, 3, bytes, nullptr, 0};
+    EXPECT_EQ(lix::FirstChar(&text, nullptr), lix::StatusInvalidArgument);
+    EXPECT_EQ(lix::NameLiteral(&text, nullptr), lix::StatusInvalidArgument);
 }
 
 // -------------------------------------------------------------- name literals

@@ -116,6 +116,7 @@ std::uint32_t NameCheckCode(ArgumentBlock* block, double* result) noexcept {
 // The text as a name: unchanged when it is a plain name, else quoted as a
 // name literal ('...'N) with the mark that needs the fewest doublings.
 std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept {
+    if (LacksResult(result)) return StatusInvalidArgument;
     result->length = 0;
     const Text t = textOf(text);
     const std::int32_t n = TrimmedLength(t.data, t.length);
