@@ -3,6 +3,7 @@
 // encoding, and text that is not well-formed UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -194,6 +195,14 @@ TEST_F(Multibyte, CountCCountsCharacters) {
         {"COUNTC", {T("ÀÉîõ"), T(""), T("u")}, 2},
         {"COUNTC", {T("ÀÉîõ"), T(""), T("ul")}, 4},
         {"COUNTC", {T("é"), Value::absent()}, 0},
+        // The list read once into a set: codes below 256 and above, repeated
+        // characters, the other case with I, ill-formed bytes.
+        {"COUNTC", {T("aéЖ😀b"), T("😀Жa😀a")}, 3},
+        {"COUNTC", {T("aéЖ😀b"), T("😀Жa😀a"), T("v")}, 2},
+        {"COUNTC", {T("AÉжb"), T("éЖ"), T("i")}, 2},
+        {"COUNTC", {T("AÉжb"), T("éЖ")}, 0},
+        {"COUNTC", {T("é\xFF\xC3x"), T("\xC3\xFF")}, 2},
+        {"COUNTC", {T("éé  "), T("é "), T("t")}, 2},
     });
 }
 
@@ -474,6 +483,98 @@ TEST_F(Multibyte, WhichTextTakesTheMultibytePath) {
     auto** services = static_cast<void**>(host.vector()[lix::HostVectorWord::HostServices]);
     auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
     EXPECT_NE(cases[lix::CaseServicesWord::EncodingObjectCache], nullptr);  // kept after first use
+}
+
+// --------------------------------------------------- work against the lengths
+
+// What the entries ask of the encoding object, counted around its services.
+struct ObjectCounts {
+    lix::EncodingFn::CompareAtCursor compare = nullptr;
+    lix::EncodingFn::ListPosition listPosition = nullptr;
+    std::int64_t comparedBytes = 0;  // of the second texts handed to compare
+    std::int64_t listLookups = 0;
+};
+ObjectCounts* objectCounts = nullptr;
+
+std::int64_t CountedCompare(lix::EncodingObject* o, const lix::CharacterCursor* cursor, const std::uint8_t* second,
+                            std::int64_t length, std::int64_t flags) {
+    objectCounts->comparedBytes += length;
+    return objectCounts->compare(o, cursor, second, length, flags);
+}
+
+std::int64_t CountedListPosition(lix::EncodingObject* o, const std::uint8_t* list, std::int64_t length,
+                                 lix::CharacterCode c) {
+    ++objectCounts->listLookups;
+    return objectCounts->listPosition(o, list, length, c);
+}
+
+// The counting services in a host's encoding object while it lives.
+class CountedObject {
+public:
+    explicit CountedObject(Host& h) {
+        auto** services = static_cast<void**>(h.vector()[lix::HostVectorWord::HostServices]);
+        auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
+        object_ = static_cast<lix::EncodingObject*>(cases[lix::CaseServicesWord::EncodingObjectCache]);
+        counts_.compare = object_->compareAtCursor;
+        counts_.listPosition = object_->listPosition;
+        object_->compareAtCursor = &CountedCompare;
+        object_->listPosition = &CountedListPosition;
+        objectCounts = &counts_;
+    }
+    ~CountedObject() {
+        object_->compareAtCursor = counts_.compare;
+        object_->listPosition = counts_.listPosition;
+        objectCounts = nullptr;
+    }
+    CountedObject(const CountedObject&) = delete;
+    CountedObject& operator=(const CountedObject&) = delete;
+
+    const ObjectCounts& counts() const { return counts_; }
+    void reset() { counts_.comparedBytes = counts_.listLookups = 0; }
+
+private:
+    lix::EncodingObject* object_ = nullptr;
+    ObjectCounts counts_;
+};
+
+// COUNTC and FINDC read their character list once, not once for every
+// character of the text; the answers are the plain ones.
+TEST_F(Multibyte, CharacterListIsReadOncePerCall) {
+    // A text of 32,760 bytes and a list of 8,190, both of three-byte characters.
+    std::vector<char32_t> listCodes;
+    std::string list;
+    for (char32_t code = 0x4E00; list.size() < 8190; code += 2) {
+        listCodes.push_back(code);
+        list += hostsim::utf8::encode(code);
+    }
+    std::vector<char32_t> textCodes;
+    std::string text;
+    for (char32_t k = 0; text.size() < 32760; ++k) {
+        textCodes.push_back(0x4E00 + (k * 7919) % 0x2000);
+        text += hostsim::utf8::encode(textCodes.back());
+    }
+    auto member = [&](char32_t c) { return std::find(listCodes.begin(), listCodes.end(), c) != listCodes.end(); };
+    const auto members = static_cast<double>(std::count_if(textCodes.begin(), textCodes.end(), member));
+    const auto firstOutside = std::find_if_not(textCodes.begin(), textCodes.end(), member) - textCodes.begin() + 1;
+    const auto lastInside = textCodes.rend() - std::find_if(textCodes.rbegin(), textCodes.rend(), member);
+    ASSERT_GT(members, 1000);
+    ASSERT_LT(members, static_cast<double>(textCodes.size()) - 1000);
+
+    EXPECT_EQ(number("COUNTC", {T("é"), T("é")}), 1);  // the host makes its encoding object
+    CountedObject counted(host);
+    const Case calls[] = {
+        {"COUNTC", {T(text), T(list)}, members},
+        {"COUNTC", {T(text), T(list), T("v")}, static_cast<double>(textCodes.size()) - members},
+        {"COUNTC", {T(text), T(list + "a"), T("i")}, members},
+        {"FINDC", {T(text), T(list), T("b")}, static_cast<double>(lastInside)},
+        {"FINDC", {T(text), T("é" + list), T("k")}, static_cast<double>(firstOutside)},
+        {"FINDC", {T(text), T("@")}, 0},
+    };
+    for (const Case& c : calls) {
+        counted.reset();
+        EXPECT_EQ(number(c.function, c.args), c.expected) << c.function << " " << show({c.args.back()});
+        EXPECT_LE(counted.counts().listLookups, static_cast<std::int64_t>(listCodes.size()));
+    }
 }
 
 }  // namespace
