@@ -223,7 +223,10 @@ void MultibyteSet::readList() noexcept {
     if (list_.bytes <= 0 || list_.characters <= 0) return;
     const auto room = static_cast<std::uint64_t>(list_.characters) * sizeof(CharacterCode);
     auto* codes = static_cast<CharacterCode*>(scratch_.allocate(room));
-    if (codes == nullptr) return;
+    if (codes == nullptr) {
+        lacksRoom_ = true;
+        return;
+    }
     std::int64_t characters = 0;
     std::int64_t high = 0;
     CharacterCursor cursor = CursorOver(list_);

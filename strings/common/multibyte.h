@@ -115,10 +115,12 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 // delimiters slot, is one of them. Inversion is the caller's.
 // The character list's codes are read once, when the set is made: a bit for
 // each code below 256 and the others sorted, in scratch room the set holds
-// for its life; without that room the list is asked character by character.
+// for its life. Without that room the set is not ready (the entry returns
+// StatusNoMemory).
 class MultibyteSet {
 public:
     MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept;
+    bool ready() const noexcept { return !lacksRoom_; }
     bool contains(CharacterCode c) const noexcept;
 
 private:
@@ -139,7 +141,8 @@ private:
     MultibyteText list_;
     FixedList namesF_, namesN_, tab_, symbols_, delimiters_;
     host::Scratch scratch_;
-    bool listRead_ = false;
+    bool listRead_ = false;   // false: the list is asked through the object's list service
+    bool lacksRoom_ = false;
     std::array<std::uint64_t, 4> lowCodes_{};  // codes 0 to 255, a bit each
     const CharacterCode* highCodes_ = nullptr;  // the others, sorted and distinct
     std::int64_t highCount_ = 0;

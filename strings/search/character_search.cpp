@@ -64,7 +64,8 @@ std::int64_t Extend(const Needle& needle, const std::int32_t* border, const Char
 }
 
 // Every start position in turn, the whole needle compared at each: what the
-// search falls back on without scratch room for its tables.
+// search falls back on when the object walks the needle into another number
+// of characters than it counted.
 std::int64_t FindAtEveryStart(const CharacterSearch& s) noexcept {
     const std::int64_t lastStart = s.last - s.needleCharacters + 1;
     if (lastStart < s.first) return 0;
@@ -79,20 +80,12 @@ std::int64_t FindAtEveryStart(const CharacterSearch& s) noexcept {
     return 0;
 }
 
-}  // namespace
-
 // The needle's characters are compared one pair at a time, each by the
 // object, as the whole needle is compared at a start position. Forward, the
 // first hit to end is the leftmost; backward, the text is read from the
 // region's end and the needle from its own, so the first hit is the rightmost.
-std::int64_t FindCharacters(const CharacterSearch& s) noexcept {
+std::int64_t FindWithBorders(const CharacterSearch& s, const std::int32_t* at, std::int32_t* border) noexcept {
     const std::int64_t m = s.needleCharacters;
-    if (m <= 0 || s.last - s.first + 1 < m) return 0;
-    host::Scratch scratch;
-    const auto count = static_cast<std::uint64_t>(m);
-    auto* at = static_cast<std::int32_t*>(scratch.allocate((count + 1) * sizeof(std::int32_t)));
-    auto* border = static_cast<std::int32_t*>(scratch.allocate(count * sizeof(std::int32_t)));
-    if (at == nullptr || border == nullptr || !LocateCharacters(s, at)) return FindAtEveryStart(s);
     const Needle needle(s, at);
 
     border[0] = 0;
@@ -112,6 +105,23 @@ std::int64_t FindCharacters(const CharacterSearch& s) noexcept {
         if (matched == m) return s.backward ? position : position - m + 1;
     }
     return 0;
+}
+
+}  // namespace
+
+std::uint32_t FindCharacters(const CharacterSearch& s, std::int64_t* position) noexcept {
+    const std::int64_t m = s.needleCharacters;
+    if (m <= 0 || s.last - s.first + 1 < m) {
+        *position = 0;
+        return StatusOk;
+    }
+    host::Scratch scratch;
+    const auto count = static_cast<std::uint64_t>(m);
+    auto* at = static_cast<std::int32_t*>(scratch.allocate((count + 1) * sizeof(std::int32_t)));
+    auto* border = static_cast<std::int32_t*>(scratch.allocate(count * sizeof(std::int32_t)));
+    if (at == nullptr || border == nullptr) return StatusNoMemory;
+    *position = LocateCharacters(s, at) ? FindWithBorders(s, at, border) : FindAtEveryStart(s);
+    return StatusOk;
 }
 
 }  // namespace lix

@@ -25,8 +25,10 @@ struct CharacterSearch {
     bool backward = false;  // the rightmost hit instead of the leftmost
 };
 
-// The character position where the needle starts at its leftmost (or, backward,
-// rightmost) hit inside the region; 0 for none.
-std::int64_t FindCharacters(const CharacterSearch& search) noexcept;
+// Stores in *position the character position where the needle starts at its
+// leftmost (or, backward, rightmost) hit inside the region, 0 for none, and
+// returns StatusOk; StatusNoMemory (nothing stored) without scratch room for
+// the needle's tables.
+std::uint32_t FindCharacters(const CharacterSearch& search, std::int64_t* position) noexcept;
 
 }  // namespace lix

@@ -82,7 +82,9 @@ std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject
     search.needleCharacters = m;
     search.ignoreCase = flags[ModifierSlot::I] != 0;
     search.backward = region.backward || flags[ModifierSlot::Backward] != 0;
-    return Found(result, FindCharacters(search));
+    std::int64_t position = 0;
+    if (const std::uint32_t status = FindCharacters(search, &position); status != StatusOk) return status;
+    return Found(result, position);
 }
 
 std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
@@ -100,6 +102,7 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
 
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
     CharacterCursor cursor = CursorOver(in.text.data, in.text.bytes);
@@ -120,6 +123,7 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, roles, LayoutKind::Count, Function::COUNTC, in, flags);
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;
     CharacterCursor cursor = CursorOver(in.text);
