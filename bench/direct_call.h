@@ -51,6 +51,9 @@ public:
         block->form = lix::Form::Function;
         block->siteKind = 'F';
         block->argCount = static_cast<std::int32_t>(args_.size());
+        // In a UTF-8 session the texts are in the session encoding, as a host marks them.
+        const bool utf8 = host.config().encoding == hostsim::Encoding::Utf8;
+        const auto textKind = static_cast<std::uint8_t>(lix::ArgKind::Character | (utf8 ? lix::ArgKind::Encoded : 0));
         lix::ArgumentEntry* entries = lix::argumentEntries(block);
         for (std::size_t i = 0; i < args_.size(); ++i) {
             if (args_[i].numeric) {
@@ -61,7 +64,7 @@ public:
                 lix::CharacterValue& v = values_[i];
                 v.length = v.maxLength = static_cast<std::int64_t>(args_[i].text.size());
                 v.data = reinterpret_cast<std::uint8_t*>(args_[i].text.data());
-                entries[i].kind = lix::ArgKind::Character;
+                entries[i].kind = textKind;
                 entries[i].value = &v;
             }
         }
@@ -96,6 +99,19 @@ inline hostsim::Host& attachedHost() {
         return h;
     }();
     return *host;
+}
+
+// The same with a UTF-8 session, or null when the substitute host was built
+// without ICU (it has no UTF-8 sessions then).
+inline hostsim::Host* attachedUtf8Host() {
+    static hostsim::Host* host = []() -> hostsim::Host* {
+        hostsim::HostConfig config = benchConfig();
+        config.encoding = hostsim::Encoding::Utf8;
+        auto* h = new hostsim::Host(config);
+        if (!loadedModule().ok()) std::abort();
+        return h->attach(loadedModule()) ? h : nullptr;
+    }();
+    return host;
 }
 
 }  // namespace bench

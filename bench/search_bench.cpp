@@ -1,6 +1,7 @@
 // FIND, COUNTC and FINDC through the FunctionTable over a 1 MB text, beside
 // memmem, a plain table-lookup loop and the common AVX2 nibble classifier
-// (byte_class_peer.h) in the same run, and over a short name. Throughput in bytes per
+// (byte_class_peer.h) in the same run, and over a short name; in a UTF-8
+// session, their worst shapes over characters. Throughput in bytes per
 // second of text scanned (bytes per nanosecond = the figure / 1e9).
 #include <benchmark/benchmark.h>
 
@@ -229,5 +230,80 @@ void BM_Findc(benchmark::State& state, const char* list, const char* modifiers) 
 BENCHMARK_CAPTURE(BM_Findc, absent, "@", "");
 BENCHMARK_CAPTURE(BM_Findc, absent_backward, "@", "b");
 BENCHMARK_CAPTURE(BM_Findc, outside, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .,", "k");
+
+// ------------------------------------------------------- UTF-8 sessions
+
+std::string Repeated(const std::string& unit, std::size_t times) {
+    std::string s;
+    for (std::size_t k = 0; k < times; ++k) s += unit;
+    return s;
+}
+
+hostsim::Host* Utf8Host(benchmark::State& state) {
+    hostsim::Host* host = bench::attachedUtf8Host();
+    if (host == nullptr) state.SkipWithError("this build has no UTF-8 sessions");
+    return host;
+}
+
+// FIND where a match tried at any start fails only at the needle's last
+// character: a text of n characters é and the needle É n/2 times and E,
+// case-blind, forward and backward. Linear in n, as the single-byte
+// periodic case above.
+void BM_FindMultibyteLateMismatch(benchmark::State& state, const char* modifiers) {
+    hostsim::Host* host = Utf8Host(state);
+    if (host == nullptr) return;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = Repeated("\xC3\xA9", n);
+    DirectCall call(*host, lix::Slot::FIND,
+                    {DirectCall::text(text), DirectCall::text(Repeated("\xC3\x89", n / 2) + "E"),
+                     DirectCall::text(modifiers)});
+    if (call() != 0) state.SkipWithError("wrong position");
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_FindMultibyteLateMismatch, forward, "i")->Arg(1024)->Arg(16383);
+BENCHMARK_CAPTURE(BM_FindMultibyteLateMismatch, backward, "ib")->Arg(1024)->Arg(16383);
+
+// COUNTC and FINDC of a 32,767-byte text of two-byte characters against a
+// list of 8,191 bytes (three-byte characters); FINDC finds the text's last
+// character, the only one in the list.
+struct LongList {
+    std::string text;
+    std::string list;
+};
+const LongList& TextAndLongList() {
+    static const LongList texts = [] {
+        std::mt19937_64 rng(5);
+        LongList t;
+        while (t.text.size() < 32766) {
+            const auto c = static_cast<unsigned>(0x400 + rng() % 0x300);
+            t.text += static_cast<char>(0xC0 | (c >> 6));
+            t.text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        t.text += "a";
+        for (unsigned c = 0x4E00; t.list.size() < 8190; ++c) {
+            t.list += static_cast<char>(0xE0 | (c >> 12));
+            t.list += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            t.list += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        t.list += "a";
+        return t;
+    }();
+    return texts;
+}
+
+void BM_MultibyteLongList(benchmark::State& state, int slot, const char* modifiers) {
+    hostsim::Host* host = Utf8Host(state);
+    if (host == nullptr) return;
+    const LongList& t = TextAndLongList();
+    DirectCall call(*host, slot,
+                    {DirectCall::text(t.text), DirectCall::text(t.list), DirectCall::text(modifiers)});
+    if (call() != (slot == lix::Slot::FINDC ? 16384 : 1)) state.SkipWithError("wrong answer");
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.text.size()));
+}
+BENCHMARK_CAPTURE(BM_MultibyteLongList, countc, lix::Slot::COUNTC, "");
+BENCHMARK_CAPTURE(BM_MultibyteLongList, countc_ignore_case, lix::Slot::COUNTC, "i");
+BENCHMARK_CAPTURE(BM_MultibyteLongList, findc, lix::Slot::FINDC, "");
 
 }  // namespace

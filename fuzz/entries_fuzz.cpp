@@ -2,9 +2,10 @@
 // into a session (Latin-1 or UTF-8) and a run of calls, each to any of the
 // forty slots, in either form, at a call site of any kind (persisting sites
 // are reused by later calls of the same entry with other arguments), with a
-// fixed or growable result of any length, and sometimes with the host's
-// allocations failing. After every call the host checks its guards and that
-// the scratch pool went back to its mark; any fault aborts the run.
+// fixed or growable result of any length (or none), and sometimes with the
+// host's allocations or its option-text service failing. After every call
+// the host checks its guards and that the scratch pool went back to its
+// mark; any fault aborts the run.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,25 +41,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result.growable = in.ConsumeBool();
         result.initialAllocated = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::int64_t>(0, result.maxLength);
         result.prepareWholeRoom = in.ConsumeIntegralInRange<int>(0, 7) != 0;
-        // A host passes no result pointer only to the concatenations' call form.
-        result.nullResult = fuzz::isConcatenation(slot) && in.ConsumeIntegralInRange<int>(0, 5) == 0;
+        // Without a result pointer: the concatenations' call form, or refused.
+        result.nullResult = fuzz::mayLackResult(slot) && in.ConsumeIntegralInRange<int>(0, 5) == 0;
         // Room without storage behind it: never sent by a host, refused cleanly.
         result.nullData = in.ConsumeIntegralInRange<int>(0, 15) == 0;
 
         std::vector<hostsim::Value> args;
         for (int n = in.ConsumeIntegralInRange<int>(0, fuzz::MostArguments); n > 0; --n) args.push_back(fuzz::argument(in));
 
-        const bool failing = in.ConsumeIntegralInRange<int>(0, 9) == 0;
-        if (failing) host.failAllocation(in.ConsumeIntegralInRange<long>(1, 12), in.ConsumeBool());
+        const int failure = in.ConsumeIntegralInRange<int>(0, fuzz::FailureChoices - 1);
+        if (failure == fuzz::FailAllocation) {
+            host.failAllocation(in.ConsumeIntegralInRange<long>(1, 12), in.ConsumeBool());
+        }
+        if (failure == fuzz::FailOptionText) host.failOptionText(true, in.ConsumeBool() ? 2 : -2);
         fuzz::trace(hostsim::Host::slotName(slot), args,
                     "slot " + std::to_string(slot) + (site ? " site kind " + std::to_string(site->kind) + " form " +
                                                                   std::to_string(site->form)
                                                             : std::string(" own site")) +
                         " result max " + std::to_string(result.maxLength) + (result.growable ? " growable" : " fixed") +
                         (result.nullResult ? " null" : "") + (result.nullData ? " no storage" : "") +
-                        (failing ? " failing" : ""));
+                        (failure == fuzz::FailAllocation ? " failing"
+                         : failure == fuzz::FailOptionText ? " failing option text"
+                                                           : ""));
         const hostsim::CallResult r = host.call(slot, args, site, result);
         host.clearAllocationFailures();
+        host.failOptionText(false);
         (void)r;
         fuzz::expectClean(host, hostsim::Host::slotName(slot));
     }

@@ -26,7 +26,9 @@ struct SeedCall {
     std::uint8_t siteKind = 'F';  // 'F': a site of its own
     std::int64_t resultLength = 32767;
     bool callForm = false;        // the site's form: 2 instead of 1
-    bool nullResult = false;      // no result pointer (the concatenations)
+    bool nullResult = false;      // no result pointer
+    int failure = fuzz::NoFailure;
+    bool positiveStatus = true;   // of the failing option-text service
 };
 
 struct Seed {
@@ -112,11 +114,12 @@ std::string encode(const Seed& seed) {
         w.boolean(true);   // growable
         w.boolean(true);   // allocated starts at 0
         w.inRange<int>(1, 0, 7);  // the whole room prepared where an entry takes it
-        if (fuzz::isConcatenation(slot)) w.inRange<int>(call.nullResult ? 0 : 1, 0, 5);  // a result pointer
+        if (fuzz::mayLackResult(slot)) w.inRange<int>(call.nullResult ? 0 : 1, 0, 5);  // a result pointer
         w.inRange<int>(1, 0, 15);  // with storage
         w.inRange<int>(static_cast<int>(call.args.size()), 0, fuzz::MostArguments);
         for (const Value& v : call.args) argument(w, v);
-        w.inRange<int>(1, 0, 9);  // no failures
+        w.inRange<int>(call.failure, 0, fuzz::FailureChoices - 1);
+        if (call.failure == fuzz::FailOptionText) w.boolean(call.positiveStatus);
     }
     return w.bytes();
 }
@@ -132,6 +135,16 @@ std::vector<Seed> seeds() {
     for (char32_t c = 0x400; c <= 0x47D; ++c) longWord += utf8(c);
     for (char32_t c = 0x400; c <= 0x47C; ++c) longText += utf8(c);
     longText += utf8(0x500);
+    // FIND where a match tried at any start fails only at the needle's end.
+    std::string eRun, needleEndingInE;
+    for (int k = 0; k < 140; ++k) eRun += e;
+    for (int k = 0; k < 60; ++k) needleEndingInE += "\xC3\x89";  // É
+    needleEndingInE += "E";
+    // A text and a list of characters below and above U+0100, in both cases.
+    std::string mixed, list;
+    for (char32_t c = 0x410; c < 0x450; c += 3) mixed += utf8(c) + "a" + e;
+    for (char32_t c = 0x400; c < 0x440; c += 2) list += utf8(c);
+    list += "A\xC3\x89";  // É
     return {
         // Concatenation, CATQ's numeric delimiter, the number formatter.
         {false, {{"CATQ", {T("D"), N(3), T("a"), N(5), T("b")}}, {"CATQ", {T("D"), N(12345), T("a"), N(7), T("b")}}}},
@@ -173,6 +186,18 @@ std::vector<Seed> seeds() {
         {true, {{"COUNTW", {T(e + " b " + e)}}, {"FINDLEV", {T(e + "x" + e), T("x")}}, {"COUNTC", {T(e + e), T(e), T("o")}, 'H'}}},
         // Modifiers beyond ASCII reported in a UTF-8 session's text.
         {true, {{"FINDC", {T(e + "a"), T("a"), T(e)}}, {"COMPLEV", {T("a"), T("b"), T("x" + e)}}, {"COUNTW", {T("a b"), T(" "), T(e)}}}},
+        {true, {{"FIND", {T(eRun), T(needleEndingInE), T("i")}}, {"FIND", {T(eRun), T(needleEndingInE), T("ib")}},
+                {"FIND", {T(eRun + "e"), T(needleEndingInE), T("i"), N(-141)}}}},
+        {true, {{"COUNTC", {T(mixed), T(list), T("i")}}, {"FINDC", {T(mixed), T(list), T("bk")}},
+                {"COUNTC", {T(mixed), T(list + list)}}}},
+        // No result pointer where the entries refuse the call.
+        {false, {{"CharAtPosition", {T("abc"), N(2)}, 'F', 32767, false, true},
+                 {"SUBPAD", {T("abc"), N(2), N(5)}, 'F', 32767, false, true},
+                 {"QuotedWordScan", {T("a 'b c'"), N(2)}, 'F', 32767, false, true}}},
+        // The host's option-text service failing, with a positive and a negative status.
+        {false, {{"NameIsValid", {T("abc")}, 'F', 32767, false, false, fuzz::FailOptionText, true},
+                 {"NameCheckCode", {T("Abc")}, 'F', 32767, false, false, fuzz::FailOptionText, false},
+                 {"NameCheckCode", {T("9ab")}, 'F', 32767, false, false, fuzz::FailOptionText, true}}},
     };
 }
 

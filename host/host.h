@@ -84,19 +84,14 @@ inline auto insertValue(T value) noexcept {
     }
 }
 
-// Issues message `number` of catalog 744 with its inserts.
-template <typename... Inserts>
-inline void issueMessage(std::int64_t number, Inserts... inserts) noexcept {
-    hostCall<HostCallFn::IssueMessage>(HostCall::IssueMessage)(StringMessageCatalog, number,
-                                                                insertValue(inserts)...);
-}
-
-// Issues a named message (strings/common/messages.h): its inserts are
-// converted to the types the message declares, so a wrong one does not compile.
+// Issues a named message of catalog 744 (strings/common/messages.h): its
+// inserts are converted to the types the message declares, so a wrong one
+// does not compile. There is no way to issue one by its bare number.
 template <typename... Inserts>
 inline void issueMessage(CatalogMessage<Inserts...> message,
                          std::type_identity_t<Inserts>... inserts) noexcept {
-    issueMessage(message.number, inserts...);
+    hostCall<HostCallFn::IssueMessage>(HostCall::IssueMessage)(StringMessageCatalog, message.number(),
+                                                                insertValue(inserts)...);
 }
 
 // A printf-style diagnostic whose format starts with its class ("%2z", "%3z").

@@ -475,10 +475,18 @@ inline constexpr std::int64_t StringMessageCatalog = 744;
 // A message of catalog 744 and the types of its inserts, in order: names as
 // texts (const char*), integers as std::int64_t, numbers as double, byte
 // texts as const std::uint8_t*. The string functions' messages are named in
-// strings/common/messages.h.
+// strings/common/messages.h, the one place that numbers them: only its
+// Message can make one, so no other code issues a message by a bare number.
+struct Message;
 template <typename... Inserts>
-struct CatalogMessage {
-    std::int64_t number;
+class CatalogMessage {
+public:
+    constexpr std::int64_t number() const noexcept { return number_; }
+
+private:
+    friend struct Message;
+    constexpr explicit CatalogMessage(std::int64_t number) noexcept : number_(number) {}
+    std::int64_t number_;
 };
 inline constexpr std::int64_t FatalNoSessionContext = 1016;
 

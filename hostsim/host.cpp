@@ -204,7 +204,7 @@ void Host::setHardwareRandom(std::optional<bool> available) {
 void Host::setClock(std::function<double()> clock) { impl_->services.setClock(std::move(clock)); }
 void Host::setStartupOptions(std::string text) { impl_->config.startupOptions = std::move(text); }
 void Host::setDefaultNaming(std::string rule) { impl_->config.defaultNaming = std::move(rule); }
-void Host::failOptionText(bool fail) { impl_->failOptionText = fail; }
+void Host::failOptionText(bool fail, std::int64_t status) { impl_->optionTextFailure = fail ? status : 0; }
 void Host::failNamedNumericOption(bool fail) { impl_->failNamedOption = fail; }
 
 void Host::failAllocation(long nth, bool fromThenOn) { impl_->failures.failAt(nth, fromThenOn); }

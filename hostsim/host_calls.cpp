@@ -67,7 +67,7 @@ void fatalError(std::int64_t code, std::int64_t) {
 std::int64_t optionText(std::int64_t, std::int64_t option, std::int64_t, std::int64_t, std::int64_t,
                         char** text, std::int64_t* length, std::int64_t, lix::CallContext*) {
     Host::Impl& h = host();
-    if (h.failOptionText) return OptionFailed;
+    if (h.optionTextFailure != 0) return h.optionTextFailure;
     const std::string* value = nullptr;
     if (option == lix::OptionStartupText) value = &h.config.startupOptions;
     if (option == lix::OptionDefaultNaming) value = &h.config.defaultNaming;

@@ -84,7 +84,7 @@ struct Host::Impl {
     OptionFoundCounts optionFound;
     std::vector<std::int64_t> reportedStatuses;
     int reencodeCalls = 0;
-    bool failOptionText = false;
+    std::int64_t optionTextFailure = 0;  // the option-text service's status, when nonzero
     bool failNamedOption = false;
 
     void openSession();

@@ -236,8 +236,10 @@ public:
     const std::vector<std::int64_t>& reportedOptionStatuses() const;
     int reencodeCalls() const;
     void setDefaultNaming(std::string rule);
-    // Makes the option-text service fail (status nonzero) for every option.
-    void failOptionText(bool fail);
+    // Makes the option-text service fail for every option: it returns
+    // `status` (nonzero: positive by default, negative for an error) and
+    // writes neither text nor length.
+    void failOptionText(bool fail, std::int64_t status = 2);
     // Makes the named-numeric-option service fail.
     void failNamedNumericOption(bool fail);
 

@@ -178,8 +178,9 @@ const std::vector<SweepCase>& cases() {
         {"FindNonNameChar_at_H", {"FindNonNameChar", {T("ab-c"), N(1)}},
          {.siteKind = 'H', .allocates = false}},
 
-        // UTF-8 sessions: the multibyte scans. Only the word scans take
-        // working storage; modifier O keeps nothing on these paths.
+        // UTF-8 sessions: the multibyte scans. The word scans, FIND's needle
+        // tables and the character lists take working storage; the class
+        // searches none; modifier O keeps nothing on these paths.
         {"COUNTW_utf8", {"COUNTW", {T("héllo wörld")}}, {.encoding = Utf8}},
         {"COUNTW_utf8_list_at_H", {"COUNTW", {T("héllo,wörld x"), T(","), T("o")}},
          {.siteKind = 'H', .encoding = Utf8}},
@@ -187,11 +188,13 @@ const std::vector<SweepCase>& cases() {
         {"FINDW_utf8_list_modifiers", {"FINDW", {T("é,b c,d"), T("B C"), T(","), T("io")}},
          {.siteKind = 'H', .encoding = Utf8}},
         {"COUNTW_utf8_ascii_first_of_session", {"COUNTW", {T("a b c")}}, {.encoding = Utf8}},
-        {"FIND_utf8", {"FIND", {T("héllo wörld"), T("ö")}}, {.encoding = Utf8, .allocates = false}},
-        {"FINDC_utf8_at_H", {"FINDC", {T("héllo"), T("l"), T("o")}},
-         {.siteKind = 'H', .encoding = Utf8, .allocates = false}},
-        {"COUNTC_utf8_at_H", {"COUNTC", {T("héllo"), T("lé"), T("o")}},
-         {.siteKind = 'H', .encoding = Utf8, .allocates = false}},
+        {"FIND_utf8", {"FIND", {T("héllo wörld"), T("ö")}}, {.encoding = Utf8}},
+        {"FIND_utf8_backward_ignoring_case", {"FIND", {T("héllo wörld"), T("LLO W"), T("ib")}}, {.encoding = Utf8}},
+        {"FIND_utf8_needle_longer_than_region", {"FIND", {T("héllo"), T("héllo wörld")}},
+         {.encoding = Utf8, .allocates = false}},
+        {"FINDC_utf8_at_H", {"FINDC", {T("héllo"), T("l"), T("o")}}, {.siteKind = 'H', .encoding = Utf8}},
+        {"FINDC_utf8_classes_only", {"FINDC", {T("héllo"), T(""), T("d")}}, {.encoding = Utf8, .allocates = false}},
+        {"COUNTC_utf8_at_H", {"COUNTC", {T("héllo"), T("lé"), T("o")}}, {.siteKind = 'H', .encoding = Utf8}},
         {"FindNameChar_utf8_at_H", {"FindNameChar", {T("é-a"), N(1)}},
          {.siteKind = 'H', .encoding = Utf8, .allocates = false}},
     };

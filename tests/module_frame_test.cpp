@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "host/host.h"
 #include "hostsim/substitute_host.h"
@@ -22,6 +23,17 @@ using hostsim::Host;
 using hostsim::Value;
 
 using ModuleFrame = lixtest::ModuleHost;
+
+// Messages of catalog 744 are issued by name only: a bare number neither
+// reaches the host's issue service nor makes a message.
+template <typename M>
+concept Issuable = requires(M message) { lix::host::issueMessage(message); };
+static_assert(Issuable<decltype(lix::Message::NameLiteralEmpty)>);
+static_assert(!Issuable<std::int64_t>);
+static_assert(!Issuable<int>);
+static_assert(!std::is_constructible_v<lix::CatalogMessage<>, std::int64_t>);
+static_assert(!std::is_constructible_v<lix::CatalogMessage<const char*, std::int64_t>, int>);
+static_assert(lix::Message::ArgumentsNotInPairs.number() == 9);
 
 TEST_F(ModuleFrame, ImageRecords) {
     const lix::ImageInformation* image = host.image();

@@ -2,10 +2,13 @@
 // positions and counts in characters, the character classes of the session
 // encoding, and text that is not well-formed UTF-8.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +133,22 @@ TEST_F(Multibyte, FindCountsCharacters) {
         {"FIND", {T("é"), T("éé")}, 0},
         {"FIND", {T("a😀b😀"), T("😀"), N(-3)}, 2},
         {"FIND", {T("é"), T("é"), Value::absent()}, 1},
+        // Repetitive text and needles, where a match fails late: case-blind
+        // by the host's folding, forward and backward.
+        {"FIND", {T("éééée"), T("ÉÉE"), T("i")}, 3},
+        {"FIND", {T("éééée"), T("ÉÉE"), T("ib")}, 3},
+        {"FIND", {T("ééééé"), T("ÉÉE"), T("i")}, 0},
+        {"FIND", {T("éÉéÉé"), T("ÉÉ"), T("ib")}, 4},
+        {"FIND", {T("éÉéÉé"), T("ÉÉ"), T("i"), N(-3)}, 2},
+        {"FIND", {T("éaéaéab"), T("éaéab")}, 3},
+        {"FIND", {T("éaéaéab"), T("ÉAÉA"), T("i"), N(-7)}, 3},
+        {"FIND", {T("éaéaéab  "), T("ab  "), T("t")}, 6},
+        {"FIND", {T("ſtraße"), T("STRAẞ"), T("i")}, 1},      // one character folds to one
+        {"FIND", {T("ſtraße"), T("STRASS"), T("i")}, 0},     // never to two
+        {"FIND", {T("éſs"), T("SS"), T("i")}, 2},            // long s folds to s
+        {"FIND", {T("éK"), T("k"), T("i")}, 2},              // so does the Kelvin sign to k
+        {"FIND", {T("éı"), T("I"), T("i")}, 0},              // dotless i does not fold to i
+        {"FIND", {T("éςσΣ"), T("ΣΣ"), T("ib")}, 3},
     });
 }
 
@@ -194,6 +213,14 @@ TEST_F(Multibyte, CountCCountsCharacters) {
         {"COUNTC", {T("ÀÉîõ"), T(""), T("u")}, 2},
         {"COUNTC", {T("ÀÉîõ"), T(""), T("ul")}, 4},
         {"COUNTC", {T("é"), Value::absent()}, 0},
+        // The list read once into a set: codes below 256 and above, repeated
+        // characters, the other case with I, ill-formed bytes.
+        {"COUNTC", {T("aéЖ😀b"), T("😀Жa😀a")}, 3},
+        {"COUNTC", {T("aéЖ😀b"), T("😀Жa😀a"), T("v")}, 2},
+        {"COUNTC", {T("AÉжb"), T("éЖ"), T("i")}, 2},
+        {"COUNTC", {T("AÉжb"), T("éЖ")}, 0},
+        {"COUNTC", {T("é\xFF\xC3x"), T("\xC3\xFF")}, 2},
+        {"COUNTC", {T("éé  "), T("é "), T("t")}, 2},
     });
 }
 
@@ -478,6 +505,240 @@ TEST_F(Multibyte, WhichTextTakesTheMultibytePath) {
     auto** services = static_cast<void**>(host.vector()[lix::HostVectorWord::HostServices]);
     auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
     EXPECT_NE(cases[lix::CaseServicesWord::EncodingObjectCache], nullptr);  // kept after first use
+}
+
+// ------------------------------------------------------ against plain reading
+
+// The host's case-blind comparison: characters equal after simple folding.
+char32_t Folded(char32_t c) {
+    if (hostsim::utf8::isEscape(c)) return c;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
+struct FindCall {
+    std::string text, word;
+    bool ignoreCase = false, trim = false, backward = false;  // letters I, T and B
+    std::optional<double> start;
+};
+
+// FIND by its rules, comparing the word at every start position.
+double PlainFind(const FindCall& c) {
+    const std::vector<char32_t> text = characters(c.text);
+    std::vector<char32_t> word = characters(c.word);
+    const auto n = static_cast<std::int64_t>(text.size());
+    if (c.trim)
+        while (!word.empty() && word.back() == U' ') word.pop_back();
+    std::int64_t first = 1, last = n;
+    bool backward = c.backward;
+    if (c.start) {
+        const double x = *c.start > 2147483647.0 ? 1 : *c.start;
+        if (x > 0) {
+            if (x > static_cast<double>(n)) return 0;
+            first = std::max<std::int64_t>(1, static_cast<std::int64_t>(x));
+        } else {
+            backward = true;
+            last = x < -static_cast<double>(n) ? n : static_cast<std::int64_t>(-x);
+        }
+    }
+    if (c.trim)
+        while (last >= first && text[static_cast<std::size_t>(last - 1)] == U' ') --last;
+    const auto m = static_cast<std::int64_t>(word.size());
+    auto same = [&](char32_t a, char32_t b) { return c.ignoreCase ? Folded(a) == Folded(b) : a == b; };
+    std::int64_t hit = 0;
+    for (std::int64_t p = first; m > 0 && p + m - 1 <= last; ++p) {
+        if (std::equal(word.begin(), word.end(), text.begin() + (p - 1), same)) {
+            hit = p;
+            if (!backward) break;
+        }
+    }
+    return static_cast<double>(hit);
+}
+
+// Short random texts of characters that fold in every way (to one another,
+// to ASCII, not at all), ill-formed bytes among them, and words taken from
+// the text with their case changed: FIND answers as the plain search, with
+// every combination of I, T, B and start positions.
+TEST_F(Multibyte, FindAgreesWithAPlainSearch) {
+    std::mt19937 random(25);
+    const std::vector<std::string> pieces = {"a", "A", " ", "é", "É", "e", "E", "ß", "ẞ", "ſ", "s", "S", "K", "k",
+                                             "ı", "I", "i", "İ", "σ", "ς", "Σ", "😀", "\x80", "\xC3"};
+    const std::vector<std::pair<std::string, std::string>> otherCase = {
+        {"a", "A"}, {"é", "É"}, {"e", "E"}, {"ß", "ẞ"}, {"ſ", "S"}, {"s", "S"}, {"K", "k"},
+        {"ı", "I"}, {"i", "I"}, {"İ", "i"}, {"σ", "Σ"}, {"ς", "Σ"}, {"S", "s"}, {"k", "K"}};
+    auto piece = [&] { return pieces[random() % pieces.size()]; };
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::string> textPieces(random() % 12);
+        for (std::string& p : textPieces) p = piece();
+        if (random() % 3 == 0) textPieces.push_back("é");  // at least one multibyte character, mostly
+        FindCall c;
+        for (const std::string& p : textPieces) c.text += p;
+        if (c.text.empty() || std::all_of(c.text.begin(), c.text.end(), [](char b) { return (b & 0x80) == 0; }))
+            c.text += "é";
+        if (random() % 4 == 0 || textPieces.empty()) {
+            for (std::size_t k = random() % 4; k > 0; --k) c.word += piece();
+        } else {
+            const std::size_t from = random() % textPieces.size();
+            const std::size_t count = 1 + random() % (textPieces.size() - from);
+            for (std::size_t k = from; k < from + count; ++k) {
+                std::string p = textPieces[k];
+                for (const auto& [one, other] : otherCase)
+                    if (p == one && random() % 2 == 0) p = other;
+                c.word += p;
+            }
+        }
+        c.ignoreCase = random() % 2 == 0;
+        c.trim = random() % 4 == 0;
+        c.backward = random() % 3 == 0;
+        if (random() % 2 == 0) c.start = static_cast<double>(static_cast<int>(random() % 31) - 15) / 2;
+        std::string modifiers;
+        if (c.ignoreCase) modifiers += random() % 2 ? "i" : "I";
+        if (c.trim) modifiers += random() % 2 ? "t" : " T";
+        if (c.backward) modifiers += random() % 2 ? "b" : "B";
+
+        std::vector<Value> args = {T(c.text), T(c.word)};
+        std::vector<Value> optional;
+        if (!modifiers.empty()) optional.push_back(T(modifiers));
+        if (c.start) optional.push_back(N(*c.start));
+        if (random() % 2 == 0) std::reverse(optional.begin(), optional.end());
+        args.insert(args.end(), optional.begin(), optional.end());
+        EXPECT_EQ(number("FIND", args), PlainFind(c)) << show(args);
+    }
+}
+
+// --------------------------------------------------- work against the lengths
+
+// What the entries ask of the encoding object, counted around its services.
+struct ObjectCounts {
+    lix::EncodingFn::CompareAtCursor compare = nullptr;
+    lix::EncodingFn::ListPosition listPosition = nullptr;
+    std::int64_t comparedBytes = 0;  // of the second texts handed to compare
+    std::int64_t listLookups = 0;
+};
+ObjectCounts* objectCounts = nullptr;
+
+std::int64_t CountedCompare(lix::EncodingObject* o, const lix::CharacterCursor* cursor, const std::uint8_t* second,
+                            std::int64_t length, std::int64_t flags) {
+    objectCounts->comparedBytes += length;
+    return objectCounts->compare(o, cursor, second, length, flags);
+}
+
+std::int64_t CountedListPosition(lix::EncodingObject* o, const std::uint8_t* list, std::int64_t length,
+                                 lix::CharacterCode c) {
+    ++objectCounts->listLookups;
+    return objectCounts->listPosition(o, list, length, c);
+}
+
+// The counting services in a host's encoding object while it lives.
+class CountedObject {
+public:
+    explicit CountedObject(Host& h) {
+        auto** services = static_cast<void**>(h.vector()[lix::HostVectorWord::HostServices]);
+        auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
+        object_ = static_cast<lix::EncodingObject*>(cases[lix::CaseServicesWord::EncodingObjectCache]);
+        counts_.compare = object_->compareAtCursor;
+        counts_.listPosition = object_->listPosition;
+        object_->compareAtCursor = &CountedCompare;
+        object_->listPosition = &CountedListPosition;
+        objectCounts = &counts_;
+    }
+    ~CountedObject() {
+        object_->compareAtCursor = counts_.compare;
+        object_->listPosition = counts_.listPosition;
+        objectCounts = nullptr;
+    }
+    CountedObject(const CountedObject&) = delete;
+    CountedObject& operator=(const CountedObject&) = delete;
+
+    const ObjectCounts& counts() const { return counts_; }
+    void reset() { counts_.comparedBytes = counts_.listLookups = 0; }
+
+private:
+    lix::EncodingObject* object_ = nullptr;
+    ObjectCounts counts_;
+};
+
+std::string Repeated(const std::string& unit, std::size_t times) {
+    std::string s;
+    for (std::size_t k = 0; k < times; ++k) s += unit;
+    return s;
+}
+
+// The worst shapes of a substring search: a text of one character (or a
+// short period) and a needle of the same that differs only at its end, so
+// that a match tried at any start fails only at the needle's last character.
+// The search compares each character a bounded number of times: what it hands
+// the object to compare stays within a small multiple of the text and the
+// needle, where trying every start would hand it the whole needle each time.
+TEST_F(Multibyte, FindComparesEachCharacterABoundedNumberOfTimes) {
+    EXPECT_EQ(number("FIND", {T("é"), T("é")}), 1);  // the host makes its encoding object
+    CountedObject counted(host);
+    const std::string e = Repeated("é", 16383);
+    const std::string endsInE = Repeated("é", 16382) + "e";
+    const std::string needle = Repeated("É", 8000) + "E";
+    const std::string period = Repeated("éa", 8000);
+    const std::string periodNeedle = Repeated("ÉA", 2000) + "éb";
+    struct Shape {
+        std::vector<Value> args;
+        double expected;
+    };
+    const Shape shapes[] = {
+        {{T(e), T(needle), T("i")}, 0},
+        {{T(e), T(needle), T("ib")}, 0},
+        {{T(e), T(needle), T("i"), N(-16383)}, 0},
+        {{T(endsInE), T(needle), T("i")}, 8383},
+        {{T(endsInE), T(needle), T("ib")}, 8383},
+        {{T(e), T(Repeated("é", 8000) + "e")}, 0},
+        {{T(e), T(Repeated("é", 8000) + "e"), T("b")}, 0},
+        {{T(period), T(periodNeedle), T("i")}, 0},
+        {{T(period), T(periodNeedle), T("ib")}, 0},
+        {{T(period.substr(0, period.size() - 1) + "b"), T(periodNeedle), T("ib")}, 11999},
+    };
+    for (const Shape& shape : shapes) {
+        counted.reset();
+        EXPECT_EQ(number("FIND", shape.args), shape.expected) << show({shape.args[2]});
+        const std::size_t bytes = shape.args[0].bytes.size() + shape.args[1].bytes.size();
+        EXPECT_LE(counted.counts().comparedBytes, static_cast<std::int64_t>(4 * bytes)) << show({shape.args[2]});
+    }
+}
+
+// COUNTC and FINDC read their character list once, not once for every
+// character of the text; the answers are the plain ones.
+TEST_F(Multibyte, CharacterListIsReadOncePerCall) {
+    // A text of 32,760 bytes and a list of 8,190, both of three-byte characters.
+    std::vector<char32_t> listCodes;
+    std::string list;
+    for (char32_t code = 0x4E00; list.size() < 8190; code += 2) {
+        listCodes.push_back(code);
+        list += hostsim::utf8::encode(code);
+    }
+    std::vector<char32_t> textCodes;
+    std::string text;
+    for (char32_t k = 0; text.size() < 32760; ++k) {
+        textCodes.push_back(0x4E00 + (k * 7919) % 0x2000);
+        text += hostsim::utf8::encode(textCodes.back());
+    }
+    auto member = [&](char32_t c) { return std::find(listCodes.begin(), listCodes.end(), c) != listCodes.end(); };
+    const auto members = static_cast<double>(std::count_if(textCodes.begin(), textCodes.end(), member));
+    const auto firstOutside = std::find_if_not(textCodes.begin(), textCodes.end(), member) - textCodes.begin() + 1;
+    const auto lastInside = textCodes.rend() - std::find_if(textCodes.rbegin(), textCodes.rend(), member);
+    ASSERT_GT(members, 1000);
+    ASSERT_LT(members, static_cast<double>(textCodes.size()) - 1000);
+
+    EXPECT_EQ(number("COUNTC", {T("é"), T("é")}), 1);  // the host makes its encoding object
+    CountedObject counted(host);
+    const Case calls[] = {
+        {"COUNTC", {T(text), T(list)}, members},
+        {"COUNTC", {T(text), T(list), T("v")}, static_cast<double>(textCodes.size()) - members},
+        {"COUNTC", {T(text), T(list + "a"), T("i")}, members},
+        {"FINDC", {T(text), T(list), T("b")}, static_cast<double>(lastInside)},
+        {"FINDC", {T(text), T("é" + list), T("k")}, static_cast<double>(firstOutside)},
+        {"FINDC", {T(text), T("@")}, 0},
+    };
+    for (const Case& c : calls) {
+        counted.reset();
+        EXPECT_EQ(number(c.function, c.args), c.expected) << c.function << " " << show({c.args.back()});
+        EXPECT_LE(counted.counts().listLookups, static_cast<std::int64_t>(listCodes.size()));
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "hostsim/substitute_host.h"
 #include "test_support.h"
 #include "module/entries.h"
+#include "strings/util/util.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -323,6 +324,52 @@ TEST_F(Util, AHugeRoomCostsOnlyWhatIsWritten) {
 #endif
 }
 
+// A call without a ResultBuffer has nowhere to write: it is refused before
+// anything else, as the concatenations refuse it, writing nothing and marking
+// no argument (even one that is at fault). QuotedWordScan's call form writes
+// into its arguments and needs none.
+TEST_F(Util, CallsWithoutAResultPointerAreRefused) {
+    ResultSpec none;
+    none.nullResult = true;
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+    };
+    const Case cases[] = {
+        {"CharAtPosition", {T("abc"), N(2)}},
+        {"CharAtPosition", {T("abc"), Value::missing()}},
+        {"SUBPAD", {T("abc"), N(2)}},
+        {"SUBPAD", {T("abc"), N(1), N(-1)}},
+        {"SUBPAD", {T("abc"), N(9)}},            // an empty result
+        {"QuotedWordScan", {T("a b"), N(2)}},
+        {"QuotedWordScan", {T("a b"), N(0)}},    // an empty result
+        {"QuotedWordScan", {T("a b"), N(2.5)}},
+        {"QuotedWordScan", {T("a b"), N(1), T("'")}},
+        {"CAT", {T("a")}},
+        {"CATQ", {T(" "), T("a")}},
+    };
+    for (const Case& c : cases) {
+        const auto row = &c - cases;
+        const CallResult r = call(c.name, c.args, none);
+        EXPECT_EQ(r.status, lix::StatusInvalidArgument) << "row " << row;
+        EXPECT_TRUE(r.marks.empty()) << "row " << row;
+        EXPECT_TRUE(r.messages.empty()) << "row " << row;
+    }
+
+    CallSite callForm;
+    callForm.form = lix::Form::Call;
+    const CallResult scan = host.call("QuotedWordScan", {T("a bc"), N(2), N(0), N(0)}, &callForm, none);
+    EXPECT_EQ(scan.status, lix::StatusOk);
+    EXPECT_EQ(scan.arguments[2].number, 3);
+    EXPECT_EQ(scan.arguments[3].number, 2);
+
+    // The entries that take their argument directly.
+    std::uint8_t bytes[] = {'a', ' ', 'b'};
+    lix::CharacterValue text{3, 3, bytes, nullptr, 0};
+    EXPECT_EQ(lix::FirstChar(&text, nullptr), lix::StatusInvalidArgument);
+    EXPECT_EQ(lix::NameLiteral(&text, nullptr), lix::StatusInvalidArgument);
+}
+
 // -------------------------------------------------------------- name literals
 
 TEST_F(Util, NameLiteralQuotesWhatIsNotAName) {
@@ -452,30 +499,51 @@ TEST_F(Util, UnusableOptionsAreRejected) {
     }
 }
 
-// With only the name, the host's default naming option decides.
+// With only the name, the host's default naming option decides. When the
+// host's option service fails, a positive status is reported and the call
+// goes on with the general rule (whatever the option holds); a negative one
+// is reported and ends the call without a result.
 using UtilHostOption = lixtest::ModuleHost;
 
 TEST_F(UtilHostOption, DefaultNamingComesFromTheHost) {
     struct Case {
         std::string option;
         std::string name;
+        std::int64_t serviceFailure;  // the option service's status when it fails, else 0
         std::uint32_t status;
         std::optional<double> code;
     };
     const Case cases[] = {
-        {"V7", "abcdefghi", lix::StatusOk, 0},
-        {"V6", "abcdefghi", lix::StatusOk, -2},
-        {"ANY", "a b", lix::StatusOk, 0},
-        {"V", "abc", lix::StatusInvalidArgument, {}},
-        {"XYZ", "abc", lix::StatusInvalidArgument, {}},
+        {"V7", "abcdefghi", 0, lix::StatusOk, 0},
+        {"V6", "abcdefghi", 0, lix::StatusOk, -2},
+        {"ANY", "a b", 0, lix::StatusOk, 0},
+        {"V", "abc", 0, lix::StatusInvalidArgument, {}},
+        {"XYZ", "abc", 0, lix::StatusInvalidArgument, {}},
+        {"V6", "abcdefghi", 2, lix::StatusOk, 0},
+        {"UPCASE", "Abc", 2, lix::StatusOk, 0},
+        {"ANY", "a b", 120836, lix::StatusOk, 2},
+        {"V", "9ab", 1, lix::StatusOk, 1},
+        {"XYZ", "abc", 2, lix::StatusOk, 0},
+        {"V7", "abc", -1, lix::StatusInvalidArgument, {}},
+        {"V7", "abc", -120836, lix::StatusInvalidArgument, {}},
     };
     for (const Case& c : cases) {
         hostsim::HostConfig config;
         config.defaultNaming = c.option;
-        const CallResult r = call(addHost(config), "NameCheckCode", {T(c.name)});
-        EXPECT_EQ(r.status, c.status) << c.option;
-        EXPECT_EQ(r.number, c.code) << c.option;
-        EXPECT_TRUE(r.marks.empty()) << c.option;
+        hostsim::Host& h = addHost(config);
+        if (c.serviceFailure != 0) h.failOptionText(true, c.serviceFailure);
+        const std::string what = c.option + " \"" + c.name + "\" " + std::to_string(c.serviceFailure);
+        const CallResult r = call(h, "NameCheckCode", {T(c.name)});
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.number, c.code) << what;
+        EXPECT_TRUE(r.marks.empty()) << what;
+        const CallResult valid = call(h, "NameIsValid", {T(c.name)});
+        EXPECT_EQ(valid.status, c.status) << what;
+        EXPECT_EQ(valid.number, c.code ? std::optional<double>(*c.code == 0 ? 1.0 : 0.0) : std::nullopt) << what;
+        const std::vector<std::int64_t> reported =
+            c.serviceFailure != 0 ? std::vector<std::int64_t>{c.serviceFailure, c.serviceFailure}
+                                  : std::vector<std::int64_t>{};
+        EXPECT_EQ(h.reportedOptionStatuses(), reported) << what;
     }
 }
 

@@ -10,43 +10,44 @@
 
 namespace lix {
 
-namespace Message {
-// (function, argument number, the number given)
-inline constexpr CatalogMessage<const char*, std::int64_t, double> ArgumentNotCharacter{1};
-// (function, argument number, length and bytes of the text given)
-inline constexpr CatalogMessage<const char*, std::int64_t, std::int64_t, const std::uint8_t*>
-    ArgumentNotNumeric{2};
-// (function, argument number, lowest, highest, the number given)
-inline constexpr CatalogMessage<const char*, std::int64_t, std::int64_t, std::int64_t, double>
-    ArgumentOutOfRange{3};
-// (function, the modifier: a byte after UppercaseMap mapping, or a character of the session encoding)
-inline constexpr CatalogMessage<const char*, std::int64_t> UnknownModifier{6};
-// (function, the number of the search word's argument)
-inline constexpr CatalogMessage<const char*, std::int64_t> SearchWordTooLong{7};
-// (function, bytes needed, bytes the field holds)
-inline constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> FieldCut{8};
-// (function, number of arguments)
-inline constexpr CatalogMessage<const char*, std::int64_t> ArgumentsNotInPairs{9};
-// (function, bytes needed, room): a call form's target was cut
-inline constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> TargetCut{27};
-// (function, bytes needed, room): a function result was cut
-inline constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> ResultCut{28};
-// (function): the fifth warning of a call site; no more follow from it
-inline constexpr CatalogMessage<const char*> LastWarningAtSite{29};
-// (function, argument number)
-inline constexpr CatalogMessage<const char*, std::int64_t> ArgumentMissing{32};
-inline constexpr CatalogMessage<const char*, std::int64_t> ArgumentEmpty{33};
-inline constexpr CatalogMessage<const char*, std::int64_t> ArgumentBlank{34};
-// (argument number, length and bytes of the operation text)
-inline constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*> UnknownOperation{39};
-// (): an empty or blank text has no name literal
-inline constexpr CatalogMessage<> NameLiteralEmpty{40};
-// (result's maxLength, length and bytes of the text)
-inline constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*> NameLiteralTooLong{41};
-// (the other quote byte, length and bytes of the list, the other quote byte again)
-inline constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*, std::int64_t>
-    QuoteInDelimiterList{80};
-}  // namespace Message
+// Every message by name; CatalogMessage lets no other code make one.
+struct Message {
+    // (function, argument number, the number given)
+    static constexpr CatalogMessage<const char*, std::int64_t, double> ArgumentNotCharacter{1};
+    // (function, argument number, length and bytes of the text given)
+    static constexpr CatalogMessage<const char*, std::int64_t, std::int64_t, const std::uint8_t*>
+        ArgumentNotNumeric{2};
+    // (function, argument number, lowest, highest, the number given)
+    static constexpr CatalogMessage<const char*, std::int64_t, std::int64_t, std::int64_t, double>
+        ArgumentOutOfRange{3};
+    // (function, the modifier: a byte after UppercaseMap mapping, or a character of the session encoding)
+    static constexpr CatalogMessage<const char*, std::int64_t> UnknownModifier{6};
+    // (function, the number of the search word's argument)
+    static constexpr CatalogMessage<const char*, std::int64_t> SearchWordTooLong{7};
+    // (function, bytes needed, bytes the field holds)
+    static constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> FieldCut{8};
+    // (function, number of arguments)
+    static constexpr CatalogMessage<const char*, std::int64_t> ArgumentsNotInPairs{9};
+    // (function, bytes needed, room): a call form's target was cut
+    static constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> TargetCut{27};
+    // (function, bytes needed, room): a function result was cut
+    static constexpr CatalogMessage<const char*, std::int64_t, std::int64_t> ResultCut{28};
+    // (function): the fifth warning of a call site; no more follow from it
+    static constexpr CatalogMessage<const char*> LastWarningAtSite{29};
+    // (function, argument number)
+    static constexpr CatalogMessage<const char*, std::int64_t> ArgumentMissing{32};
+    static constexpr CatalogMessage<const char*, std::int64_t> ArgumentEmpty{33};
+    static constexpr CatalogMessage<const char*, std::int64_t> ArgumentBlank{34};
+    // (argument number, length and bytes of the operation text)
+    static constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*> UnknownOperation{39};
+    // (): an empty or blank text has no name literal
+    static constexpr CatalogMessage<> NameLiteralEmpty{40};
+    // (result's maxLength, length and bytes of the text)
+    static constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*> NameLiteralTooLong{41};
+    // (the other quote byte, length and bytes of the list, the other quote byte again)
+    static constexpr CatalogMessage<std::int64_t, std::int64_t, const std::uint8_t*, std::int64_t>
+        QuoteInDelimiterList{80};
+};
 
 // The formatted diagnostics the string functions write beside the catalog
 // messages; the inserts are named beside each format.

@@ -1,5 +1,6 @@
 #include "strings/common/multibyte.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/encoding.h"
@@ -215,6 +216,42 @@ MultibyteSet::MultibyteSet(EncodingObject* object, const ModifierFlags& flags, c
     if (flags[H] != 0) tab_.use(object, TabList);
     if (flags[P] != 0) symbols_.use(object, PunctuationSymbols);
     if (flags[ModifierSlot::DefaultDelimiters] != 0) delimiters_.use(object, lix::DefaultDelimiters);
+    readList();
+}
+
+void MultibyteSet::readList() noexcept {
+    if (list_.bytes <= 0 || list_.characters <= 0) return;
+    const auto room = static_cast<std::uint64_t>(list_.characters) * sizeof(CharacterCode);
+    auto* codes = static_cast<CharacterCode*>(scratch_.allocate(room));
+    if (codes == nullptr) {
+        lacksRoom_ = true;
+        return;
+    }
+    std::int64_t characters = 0;
+    std::int64_t high = 0;
+    CharacterCursor cursor = CursorOver(list_);
+    for (std::int64_t position = host::moveCursor(object_, &cursor, 0, CursorForward); position != CursorExhausted;
+         position = host::moveCursor(object_, &cursor, 0, CursorForward)) {
+        // A list of more characters than were counted is asked as it stands.
+        if (characters++ == list_.characters) return;
+        CharacterCode c = 0;
+        if (!host::readCharacter(object_, &cursor, &c)) continue;
+        if (c < 256) {
+            lowCodes_[c >> 6] |= std::uint64_t{1} << (c & 63);
+        } else {
+            codes[high++] = c;
+        }
+    }
+    std::sort(codes, codes + high);
+    highCodes_ = codes;
+    highCount_ = std::unique(codes, codes + high) - codes;
+    listRead_ = true;
+}
+
+bool MultibyteSet::inList(CharacterCode c) const noexcept {
+    if (!listRead_) return host::listPosition(object_, list_.data, list_.bytes, c) >= 0;
+    if (c < 256) return (lowCodes_[c >> 6] >> (c & 63) & 1) != 0;
+    return std::binary_search(highCodes_, highCodes_ + highCount_, c);
 }
 
 bool MultibyteSet::contains(CharacterCode c) const noexcept {
@@ -222,7 +259,7 @@ bool MultibyteSet::contains(CharacterCode c) const noexcept {
     EncodingObject* const o = object_;
     const auto on = [&](int slot) { return flags_[static_cast<std::size_t>(slot)] != 0; };
     if (list_.bytes > 0) {
-        if (host::listPosition(o, list_.data, list_.bytes, c) >= 0) return true;
+        if (inList(c)) return true;
         if (on(I)) {
             CharacterCode other = c;
             if (host::isUppercase(o, c)) {
@@ -230,7 +267,7 @@ bool MultibyteSet::contains(CharacterCode c) const noexcept {
             } else if (host::isLowercase(o, c)) {
                 other = host::uppercase(o, c);
             }
-            if (other != c && host::listPosition(o, list_.data, list_.bytes, other) >= 0) return true;
+            if (other != c && inList(other)) return true;
         }
     }
     if (on(U) && host::isUppercase(o, c)) return true;

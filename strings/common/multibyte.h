@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/arguments.h"
+#include "host/host.h"
 #include "host/records.h"
 #include "strings/common/argument_reader.h"
 
@@ -112,12 +113,20 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 // letter names (U, L, A, C, D, G, S, W, X, P with the nine symbols
 // "`+$=|<>^~"), or is in the fixed list of F, N or H, or, with the default
 // delimiters slot, is one of them. Inversion is the caller's.
+// The character list's codes are read once, when the set is made: a bit for
+// each code below 256 and the others sorted, in scratch room the set holds
+// for its life. Without that room the set is not ready (the entry returns
+// StatusNoMemory).
 class MultibyteSet {
 public:
     MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept;
+    bool ready() const noexcept { return !lacksRoom_; }
     bool contains(CharacterCode c) const noexcept;
 
 private:
+    void readList() noexcept;
+    bool inList(CharacterCode c) const noexcept;
+
     // A fixed ASCII list, as text of the session encoding (empty when the
     // encoding cannot take it as it stands).
     struct FixedList {
@@ -131,6 +140,12 @@ private:
     const ModifierFlags& flags_;
     MultibyteText list_;
     FixedList namesF_, namesN_, tab_, symbols_, delimiters_;
+    host::Scratch scratch_;
+    bool listRead_ = false;   // false: the list is asked through the object's list service
+    bool lacksRoom_ = false;
+    std::array<std::uint64_t, 4> lowCodes_{};  // codes 0 to 255, a bit each
+    const CharacterCode* highCodes_ = nullptr;  // the others, sorted and distinct
+    std::int64_t highCount_ = 0;
 };
 
 }  // namespace lix

@@ -35,6 +35,12 @@ inline std::int64_t ResultRoom(const CharacterValue* result) noexcept {
     return result->pool != nullptr ? result->allocated : result->maxLength;
 }
 
+// True when a call that writes a character result came without a
+// ResultBuffer. Entries refuse such a call with StatusInvalidArgument before
+// anything else: nothing is written and no argument is marked (none is at
+// fault).
+inline bool LacksResult(const CharacterValue* result) noexcept { return result == nullptr; }
+
 // True when n bytes are to be written but the result has no storage: the
 // host gave room without a block behind it. Entries refuse such a result
 // with StatusInvalidArgument rather than write through a null pointer.

@@ -80,24 +80,15 @@ std::uint32_t ReadPair(const Arguments& args, int k, std::int64_t* table) noexce
     const std::int64_t number = k + 1;  // arguments are numbered from 1 in messages
     if (args.isNumeric(k)) {
         const double value = args.present(k) ? args.number(k) : host::missingValue();
-        host::issueMessage(1, Name, number, value);
+        host::issueMessage(Message::ArgumentNotCharacter, Name, number, value);
         host::formattedDiagnostic(Diagnostic::ArgumentType, static_cast<int>(args.entry(k).kind));
         return args.reject(k);
     }
     const Text text = args.text(k);
-    if (text.data == nullptr) {
-        host::issueMessage(32, Name, number);
-        return args.reject(k);
-    }
-    if (text.length <= 0) {
-        host::issueMessage(33, Name, number);
-        return args.reject(k);
-    }
+    if (text.data == nullptr) return args.reject(k, Message::ArgumentMissing, Name, number);
+    if (text.length <= 0) return args.reject(k, Message::ArgumentEmpty, Name, number);
     std::int32_t n = TrimmedLength(text.data, text.length);
-    if (n == 0) {
-        host::issueMessage(34, Name, number);
-        return args.reject(k);
-    }
+    if (n == 0) return args.reject(k, Message::ArgumentBlank, Name, number);
     // "INSERT=", " insert = " and "insert" name the same operation.
     const std::uint8_t* op = text.data;
     while (*op == ' ') {
@@ -107,26 +98,21 @@ std::uint32_t ReadPair(const Arguments& args, int k, std::int64_t* table) noexce
     if (op[n - 1] == '=') --n;
 
     const int entry = FindOperation(op, n, host::uppercaseMap());
-    if (entry < 0) {
-        host::issueMessage(39, number, n, op);
-        return args.reject(k);
-    }
+    if (entry < 0) return args.reject(k, Message::UnknownOperation, number, n, op);
 
     // A missing cost leaves the entry unset, so that it takes its default.
     table[entry] = cost::NotSet;
     const int c = k + 1;
     if (args.isCharacter(c)) {
         const Text given = args.text(c);
-        host::issueMessage(2, Name, number + 1, given.length, given.data);
-        return args.reject(c);
+        return args.reject(c, Message::ArgumentNotNumeric, Name, number + 1, given.length, given.data);
     }
     if (!args.present(c)) return StatusOk;
     const double x = args.number(c);
     if (host::isMissing(x)) return StatusOk;
     if (!(x >= static_cast<double>(cost::Lowest) && x <= static_cast<double>(cost::Highest)) ||
         static_cast<double>(static_cast<std::int64_t>(x)) != x) {
-        host::issueMessage(3, Name, number + 1, cost::Lowest, cost::Highest, x);
-        return args.reject(c);
+        return args.reject(c, Message::ArgumentOutOfRange, Name, number + 1, cost::Lowest, cost::Highest, x);
     }
     table[entry] = static_cast<std::int64_t>(x);
     return StatusOk;
@@ -150,7 +136,7 @@ std::uint32_t COMPCOST(ArgumentBlock* block, CharacterValue* /*result*/) noexcep
     table[cost::Match] = 0;
 
     if (args.count() % 2 != 0) {
-        host::issueMessage(9, Name, args.count());
+        host::issueMessage(Message::ArgumentsNotInPairs, Name, args.count());
         return StatusInvalidArgument;
     }
     host::reencodeArguments(block);

@@ -136,7 +136,7 @@ Piece ItemOf(const Arguments& args, int i, const Settings& s, NumericText& buffe
 }  // namespace
 
 std::uint32_t CATQ(ArgumentBlock* block, CharacterValue* result) noexcept {
-    if (result == nullptr) return StatusInvalidArgument;
+    if (LacksResult(result)) return StatusInvalidArgument;
     const Arguments args(block);
     const int count = args.count();
     if (count > 0 && args.present(0) && args.isNumeric(0)) return args.reject(0);

@@ -101,8 +101,8 @@ std::uint32_t Concatenate(const CatMode& mode, ArgumentBlock* block, CharacterVa
         if (count <= first) return StatusOk;  // nothing to append to
         if (!args.present(first) || args.isNumeric(first)) return args.reject(first);
         target = args.character(first);
-    } else if (result == nullptr) {
-        return StatusInvalidArgument;  // nowhere to write, and no argument at fault
+    } else if (LacksResult(result)) {
+        return StatusInvalidArgument;
     }
 
     // Sizing: grow the result once, before anything is written. Without a

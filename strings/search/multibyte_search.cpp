@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "strings/common/multibyte.h"
 #include "strings/common/search_region.h"
+#include "strings/search/character_search.h"
 #include "strings/search/descriptors.h"
 
 namespace lix {
@@ -68,16 +69,22 @@ std::uint32_t FindMultibyte(ArgumentBlock* block, double* result, EncodingObject
     const std::int64_t m = in.second.characters;
     if (m <= 0 || region.last - region.first + 1 < m) return Found(result, 0);
 
-    // A hit lies wholly inside the region: the cursor reads nothing past its
-    // last character. The scan runs as FINDC's does, backward with B too.
-    CharacterCursor cursor = CursorOver(in.text.data, EndOffset(object, in.text, region.last));
-    const bool ignoreCase = flags[ModifierSlot::I] != 0;
-    const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
-    return Found(result, ScanCharacters(object, cursor, region.first, region.last - m + 1, backward,
-                                        [&](const CharacterCursor& at) {
-                                            return host::matchesAtCursor(object, &at, in.second.data,
-                                                                         in.second.bytes, ignoreCase);
-                                        }));
+    // A hit lies wholly inside the region: the search reads nothing past its
+    // last character. It runs as FINDC's scan does, backward with B too.
+    CharacterSearch search;
+    search.object = object;
+    search.text = in.text.data;
+    search.textBytes = EndOffset(object, in.text, region.last);
+    search.first = region.first;
+    search.last = region.last;
+    search.needle = in.second.data;
+    search.needleBytes = in.second.bytes;
+    search.needleCharacters = m;
+    search.ignoreCase = flags[ModifierSlot::I] != 0;
+    search.backward = region.backward || flags[ModifierSlot::Backward] != 0;
+    std::int64_t position = 0;
+    if (const std::uint32_t status = FindCharacters(search, &position); status != StatusOk) return status;
+    return Found(result, position);
 }
 
 std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObject* object) noexcept {
@@ -95,6 +102,7 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
 
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
     CharacterCursor cursor = CursorOver(in.text.data, in.text.bytes);
@@ -115,6 +123,7 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, roles, LayoutKind::Count, Function::COUNTC, in, flags);
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;
     CharacterCursor cursor = CursorOver(in.text);

@@ -74,6 +74,10 @@ std::uint32_t CheckName(ArgumentBlock* block, int* code) noexcept {
             // The host reports its own option service's failure; a negative status ends the call.
             host::reportOptionStatus(status);
             if (status < 0) return StatusInvalidArgument;
+            // The service gives a text only with status 0. After a positive
+            // one the call goes on without it: an empty option text selects
+            // the general rule, which is also the naming option's default.
+            length = 0;
         }
         option = reinterpret_cast<const std::uint8_t*>(hostOption);
         optionLength = length < 0 ? 0 : (length > OptionRoom ? OptionRoom : length);
@@ -112,6 +116,7 @@ std::uint32_t NameCheckCode(ArgumentBlock* block, double* result) noexcept {
 // The text as a name: unchanged when it is a plain name, else quoted as a
 // name literal ('...'N) with the mark that needs the fewest doublings.
 std::uint32_t NameLiteral(CharacterValue* text, CharacterValue* result) noexcept {
+    if (LacksResult(result)) return StatusInvalidArgument;
     result->length = 0;
     const Text t = textOf(text);
     const std::int32_t n = TrimmedLength(t.data, t.length);

@@ -50,6 +50,7 @@ std::uint32_t OneByte(CharacterValue* result, std::uint8_t byte) noexcept {
 }  // namespace
 
 std::uint32_t CharAtPosition(ArgumentBlock* block, CharacterValue* result) noexcept {
+    if (LacksResult(result)) return StatusInvalidArgument;
     if (result->maxLength <= 0) return StatusOk;
     const Arguments args(block);
     if (args.count() < 2) return StatusInvalidArgument;
@@ -63,6 +64,7 @@ std::uint32_t CharAtPosition(ArgumentBlock* block, CharacterValue* result) noexc
 }
 
 std::uint32_t FirstChar(CharacterValue* text, CharacterValue* result) noexcept {
+    if (LacksResult(result)) return StatusInvalidArgument;
     if (result->maxLength <= 0) return StatusOk;
     return OneByte(result, text->length > 0 ? text->data[0] : ' ');
 }
@@ -82,6 +84,7 @@ std::uint32_t SubstringIndex(ArgumentBlock* block, double* result) noexcept {
 // runs past either end of the text. Two arguments: from position p to the
 // end, start (p - 1) truncated. Three: n = L bytes from (p truncated) - 1.
 std::uint32_t SUBPAD(ArgumentBlock* block, CharacterValue* result) noexcept {
+    if (LacksResult(result)) return StatusInvalidArgument;
     const Arguments args(block);
     if (args.count() < 2) return StatusInvalidArgument;
     if (!IsText(args, 0)) return RejectEmpty(args, 0, result);

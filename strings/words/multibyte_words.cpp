@@ -173,6 +173,7 @@ std::uint32_t CountWMultibyte(ArgumentBlock* block, EncodingObject* object, doub
         return StatusOk;
     }
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     Tokenizer tokenizer(object, flags, set, flags[ModifierSlot::K] != 0);
     host::Scratch scratch;
     std::uint8_t* tokens = TokenRoom(scratch, in.text.characters);
@@ -259,6 +260,7 @@ std::uint32_t FindWMultibyte(ArgumentBlock* block, EncodingObject* object, doubl
 
     // The multibyte scans invert with K only; V is read and does nothing.
     const MultibyteSet set(object, flags, in.list);
+    if (!set.ready()) return StatusNoMemory;
     Tokenizer tokenizer(object, flags, set, flags[ModifierSlot::K] != 0);
     host::Scratch scratch;
     std::uint8_t* wordTokens = TokenRoom(scratch, in.second.characters);

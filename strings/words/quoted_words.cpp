@@ -195,6 +195,7 @@ std::uint32_t QuotedWordCount(ArgumentBlock* block, double* result) noexcept {
 std::uint32_t QuotedWordScan(ArgumentBlock* block, CharacterValue* result) noexcept {
     const Arguments args(block);
     const bool callForm = block->form != Form::Function;
+    if (!callForm && LacksResult(result)) return StatusInvalidArgument;
     auto emptyResult = [&]() noexcept -> std::uint32_t {
         if (callForm) {
             StorePositionAndLength(args, 0, 0);
