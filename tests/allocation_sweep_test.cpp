@@ -3,7 +3,8 @@
 // allocations and reallocations, ScratchPool requests), once and from then
 // on, until the call no longer reaches the failing one. Each failing call
 // must end cleanly: StatusNoMemory with nothing written (or the host's fatal
-// error 1016 when the session context could not be made), no damaged guard,
+// error 1016 when the session context could not be made; or, for a call that
+// takes storage only to be fast, its usual answer), no damaged guard,
 // scratch released to its mark; and the same call made again without
 // failures must give the answer of a fresh host.
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ struct Conditions {
     std::vector<Call> before = {};  // made first at the same site, without failures
     std::vector<Call> after = {};   // made afterwards, each at a site of its own
     bool allocates = true;          // false: the call allocates nothing (the sweep finds no point)
+    bool fallsBack = false;         // true: without the storage it answers as usual, only slower
 };
 
 struct SweepCase {
@@ -179,8 +181,10 @@ const std::vector<SweepCase>& cases() {
          {.siteKind = 'H', .allocates = false}},
 
         // UTF-8 sessions: the multibyte scans. The word scans, FIND's needle
-        // tables and the character lists take working storage; the class
-        // searches none; modifier O keeps nothing on these paths.
+        // tables and the character lists take working storage (FIND, FINDC
+        // and COUNTC answer without it too, more slowly: they never return
+        // StatusNoMemory); the class searches none; modifier O keeps nothing
+        // on these paths.
         {"COUNTW_utf8", {"COUNTW", {T("héllo wörld")}}, {.encoding = Utf8}},
         {"COUNTW_utf8_list_at_H", {"COUNTW", {T("héllo,wörld x"), T(","), T("o")}},
          {.siteKind = 'H', .encoding = Utf8}},
@@ -188,13 +192,16 @@ const std::vector<SweepCase>& cases() {
         {"FINDW_utf8_list_modifiers", {"FINDW", {T("é,b c,d"), T("B C"), T(","), T("io")}},
          {.siteKind = 'H', .encoding = Utf8}},
         {"COUNTW_utf8_ascii_first_of_session", {"COUNTW", {T("a b c")}}, {.encoding = Utf8}},
-        {"FIND_utf8", {"FIND", {T("héllo wörld"), T("ö")}}, {.encoding = Utf8}},
-        {"FIND_utf8_backward_ignoring_case", {"FIND", {T("héllo wörld"), T("LLO W"), T("ib")}}, {.encoding = Utf8}},
+        {"FIND_utf8", {"FIND", {T("héllo wörld"), T("ö")}}, {.encoding = Utf8, .fallsBack = true}},
+        {"FIND_utf8_backward_ignoring_case", {"FIND", {T("héllo wörld"), T("LLO W"), T("ib")}},
+         {.encoding = Utf8, .fallsBack = true}},
         {"FIND_utf8_needle_longer_than_region", {"FIND", {T("héllo"), T("héllo wörld")}},
          {.encoding = Utf8, .allocates = false}},
-        {"FINDC_utf8_at_H", {"FINDC", {T("héllo"), T("l"), T("o")}}, {.siteKind = 'H', .encoding = Utf8}},
+        {"FINDC_utf8_at_H", {"FINDC", {T("héllo"), T("l"), T("o")}},
+         {.siteKind = 'H', .encoding = Utf8, .fallsBack = true}},
         {"FINDC_utf8_classes_only", {"FINDC", {T("héllo"), T(""), T("d")}}, {.encoding = Utf8, .allocates = false}},
-        {"COUNTC_utf8_at_H", {"COUNTC", {T("héllo"), T("lé"), T("o")}}, {.siteKind = 'H', .encoding = Utf8}},
+        {"COUNTC_utf8_at_H", {"COUNTC", {T("héllo"), T("lé"), T("o")}},
+         {.siteKind = 'H', .encoding = Utf8, .fallsBack = true}},
         {"FindNameChar_utf8_at_H", {"FindNameChar", {T("é-a"), N(1)}},
          {.siteKind = 'H', .encoding = Utf8, .allocates = false}},
     };
@@ -337,8 +344,8 @@ TEST_P(AllocationSweep, EveryFailureEndsCleanly) {
             EXPECT_TRUE(r.error.empty()) << r.error;
             for (const std::string& v : attempt.violations()) ADD_FAILURE() << v;
 
-            if (!reached) {
-                // Nothing failed: the answer is the normal one.
+            if (!reached || c.at.fallsBack) {
+                // Nothing failed, or the call did without: the answer is the normal one.
                 expectSameAnswer(r, baseline.call, what);
             } else if (r.fatal) {
                 // Only a session context that could not be made ends the call this way.

@@ -115,8 +115,9 @@ std::int64_t EndOffset(EncodingObject* object, const MultibyteText& text, std::i
 // delimiters slot, is one of them. Inversion is the caller's.
 // The character list's codes are read once, when the set is made: a bit for
 // each code below 256 and the others sorted, in scratch room the set holds
-// for its life. Without that room the set is not ready (the entry returns
-// StatusNoMemory).
+// for its life. Without that room the set is not ready: it then asks the
+// object's list service for each character, and the word scans, which need
+// scratch room anyway, return StatusNoMemory.
 class MultibyteSet {
 public:
     MultibyteSet(EncodingObject* object, const ModifierFlags& flags, const MultibyteText& list) noexcept;

@@ -64,8 +64,8 @@ std::int64_t Extend(const Needle& needle, const std::int32_t* border, const Char
 }
 
 // Every start position in turn, the whole needle compared at each: what the
-// search falls back on when the object walks the needle into another number
-// of characters than it counted.
+// search falls back on without scratch room for its tables, or when the object
+// walks the needle into another number of characters than it counted.
 std::int64_t FindAtEveryStart(const CharacterSearch& s) noexcept {
     const std::int64_t lastStart = s.last - s.needleCharacters + 1;
     if (lastStart < s.first) return 0;
@@ -119,8 +119,9 @@ std::uint32_t FindCharacters(const CharacterSearch& s, std::int64_t* position) n
     const auto count = static_cast<std::uint64_t>(m);
     auto* at = static_cast<std::int32_t*>(scratch.allocate((count + 1) * sizeof(std::int32_t)));
     auto* border = static_cast<std::int32_t*>(scratch.allocate(count * sizeof(std::int32_t)));
-    if (at == nullptr || border == nullptr) return StatusNoMemory;
-    *position = LocateCharacters(s, at) ? FindWithBorders(s, at, border) : FindAtEveryStart(s);
+    // FIND answers without working storage too, only more slowly.
+    const bool tables = at != nullptr && border != nullptr && LocateCharacters(s, at);
+    *position = tables ? FindWithBorders(s, at, border) : FindAtEveryStart(s);
     return StatusOk;
 }
 

@@ -27,8 +27,8 @@ struct CharacterSearch {
 
 // Stores in *position the character position where the needle starts at its
 // leftmost (or, backward, rightmost) hit inside the region, 0 for none, and
-// returns StatusOk; StatusNoMemory (nothing stored) without scratch room for
-// the needle's tables.
+// returns StatusOk. Without scratch room for the needle's tables it compares
+// the whole needle at every start: the same answer, in quadratic time.
 std::uint32_t FindCharacters(const CharacterSearch& search, std::int64_t* position) noexcept;
 
 }  // namespace lix

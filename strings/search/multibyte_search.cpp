@@ -102,7 +102,6 @@ std::uint32_t FindCMultibyte(ArgumentBlock* block, double* result, EncodingObjec
     if (flags[ModifierSlot::T] != 0) region.last = LastNonBlank(object, in.text, region.first, region.last);
 
     const MultibyteSet set(object, flags, in.list);
-    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     const bool backward = region.backward || flags[ModifierSlot::Backward] != 0;
     CharacterCursor cursor = CursorOver(in.text.data, in.text.bytes);
@@ -123,7 +122,6 @@ std::uint32_t CountCMultibyte(ArgumentBlock* block, double* result, EncodingObje
     ModifierFlags flags;
     MultibyteArgumentReader(block, object, roles, LayoutKind::Count, Function::COUNTC, in, flags);
     const MultibyteSet set(object, flags, in.list);
-    if (!set.ready()) return StatusNoMemory;
     const bool invert = flags[ModifierSlot::K] != 0 || flags[ModifierSlot::V] != 0;
     std::int64_t count = 0;
     CharacterCursor cursor = CursorOver(in.text);
