@@ -470,8 +470,8 @@ TEST(CompgedKernels, EveryKernelGivesThePortable64BitTable) {
             vectorRuns += layout.kernel != lix::simd::Level::Portable;
             ASSERT_EQ(runTable(t.p, layout), expected)
                 << "level " << lix::simd::LevelName(k) << " lanes " << ged::KernelLanes(layout.kernel) << " '" << t.a
-                << "' / '" << t.b << "' w " << t.p.w << " cutoff " << t.p.cutoff << " narrow " << layout.narrow << " trial "
-                << trial;
+                << "' / '" << t.b << "' w " << t.p.w << " cutoff " << t.p.cutoff << " narrow " << layout.narrow
+                << " trial " << trial;
         }
     }
     EXPECT_GT(vectorRuns, 1000);  // most cases are within the 32-bit bound

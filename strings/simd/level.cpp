@@ -47,11 +47,11 @@ std::optional<Level> LevelNamed(std::u16string_view name) noexcept {
     while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
     for (const Level level : Levels) {
         const std::string_view known = LevelName(level);
-        const bool same = std::equal(name.begin(), name.end(), known.begin(), known.end(),
-                                     [](char16_t unit, char k) {
-                                         const auto lower = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
-                                         return lower == static_cast<char16_t>(k);
-                                     });
+        const bool same =
+            std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char16_t unit, char k) {
+                const auto lower = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
+                return lower == static_cast<char16_t>(k);
+            });
         if (same) return level;
     }
     return std::nullopt;
@@ -60,10 +60,11 @@ std::optional<Level> LevelNamed(std::u16string_view name) noexcept {
 Level SettingCap() noexcept {
     char16_t text[SettingUnits];
     std::int64_t bytes = sizeof text;
-    const std::uint32_t status = host::nameValueGet(SettingLevel, std::size(SettingLevel) - 1, SettingType::Text,
-                                                    text, &bytes);
+    const std::uint32_t status =
+        host::nameValueGet(SettingLevel, std::size(SettingLevel) - 1, SettingType::Text, text, &bytes);
     // A text that fills the room may have been cut.
-    if (status != SettingStatus::Ok || bytes < 0 || bytes >= static_cast<std::int64_t>(sizeof text)) return TopLevel;
+    if (status != SettingStatus::Ok || bytes < 0 || bytes >= static_cast<std::int64_t>(sizeof text))
+        return TopLevel;
     return LevelNamed(std::u16string_view(text, static_cast<std::size_t>(bytes / 2))).value_or(TopLevel);
 }
 
