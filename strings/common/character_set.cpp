@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "strings/common/bytes16.h"
 #include "strings/common/name_chars.h"
 #include "strings/common/set_scan.h"
+#include "strings/simd/bytes16.h"
 
 namespace lix {
 
