@@ -1,6 +1,7 @@
 // FIND against a naive search: texts over small alphabets (periodic ones
 // included, the worst case of a substring search), case folding, and start
-// positions forward and backward. Any difference aborts.
+// positions forward and backward, at every vector level the processor runs
+// (the case-blind search scans for a rare byte's set). Any difference aborts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,9 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<hostsim::Value> args{hostsim::Value::text(text), hostsim::Value::text(needle)};
     if (ignoreCase) args.push_back(hostsim::Value::text("i"));
     if (withStart) args.push_back(hostsim::Value::num(start));
-    const hostsim::CallResult r = host.call("FIND", args);
-    fuzz::expectClean(host, "FIND");
-
     // The region and direction of the start position, then the leftmost or
     // rightmost hit inside it.
     const auto* upper = static_cast<const std::uint8_t*>(host.vector()[lix::HostVectorWord::UppercaseMap]);
@@ -79,9 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (hitAt(p)) { expected = static_cast<double>(p + 1); break; }
         }
     }
-    if (r.status != lix::StatusOk || r.number != expected)
-        fuzz::fail("FIND gave " + (r.number ? std::to_string(*r.number) : "no result") + ", the naive search " +
-                   std::to_string(expected) + " (text of " + std::to_string(text.size()) + " bytes, needle of " +
-                   std::to_string(needle.size()) + ", start " + std::to_string(start) + (ignoreCase ? ", i" : "") + ")");
+    fuzz::atEachLevel(host, [&](const std::string& level) {
+        const hostsim::CallResult r = host.call("FIND", args);
+        fuzz::expectClean(host, "FIND");
+        if (r.status != lix::StatusOk || r.number != expected)
+            fuzz::fail("FIND gave " + (r.number ? std::to_string(*r.number) : "no result") + " at level " + level +
+                       ", the naive search " + std::to_string(expected) + " (text of " + std::to_string(text.size()) +
+                       " bytes, needle of " + std::to_string(needle.size()) + ", start " + std::to_string(start) +
+                       (ignoreCase ? ", i" : "") + ")");
+    });
     return 0;
 }
