@@ -81,12 +81,18 @@ constexpr std::int32_t VectorScanBytes = 48;
 // From this many bytes CountByte turns to the set scans.
 constexpr std::int32_t LongByteCount = 512;
 
+// The level for a scan of the n bytes after the look-ups: the setting is
+// not read for a rest too short for any vector kernel.
+simd::Level LevelFor(std::int32_t n) noexcept {
+    return n >= set_scan::ShortestVector ? simd::AllowedLevel() : simd::Level::Portable;
+}
+
 std::int32_t FirstFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
                        bool member) noexcept {
     const std::int32_t head = std::min(n, VectorScanBytes);
     const std::int32_t hit = set_scan::PortableFirst(text, head, set, member);
     if (hit >= 0 || head == n) return hit;
-    const std::int32_t rest = set_scan::FindFirst(simd::AllowedLevel(), text + head, n - head, set, member);
+    const std::int32_t rest = set_scan::FindFirst(LevelFor(n - head), text + head, n - head, set, member);
     return rest < 0 ? -1 : head + rest;
 }
 
@@ -97,7 +103,7 @@ std::int32_t LastFrom(const std::uint8_t* text, std::int32_t n, const std::uint8
     const std::int32_t hit = set_scan::PortableLast(text + rest, n - rest, set, member);
     if (hit >= 0) return rest + hit;
     if (rest == 0) return -1;
-    return set_scan::FindLast(simd::AllowedLevel(), text, rest, set, member);
+    return set_scan::FindLast(LevelFor(rest), text, rest, set, member);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ Path PathFor(simd::Level level, std::int32_t n) noexcept {
     if (level >= simd::Level::Avx2 && n >= 32) return Path::Wide;
 #endif
 #if defined(LIX_SIMD_X86)
-    if (level >= simd::Level::Ssse3 && n >= 16) return Path::Narrow;
+    if (level >= simd::Level::Ssse3 && n >= ShortestVector) return Path::Narrow;
 #else
     (void)level;
     (void)n;

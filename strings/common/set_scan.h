@@ -30,6 +30,10 @@ NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept;
 
 namespace set_scan {
 
+// The fewest bytes any vector kernel scans: shorter texts take the portable
+// kernel at every level.
+inline constexpr std::int32_t ShortestVector = 16;
+
 // 0-based index of the first (last) of the n bytes whose flag is set, or
 // with member false clear; -1 when there is none.
 std::int32_t FindFirst(simd::Level level, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,

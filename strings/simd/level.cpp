@@ -9,23 +9,19 @@ namespace lix::simd {
 
 namespace {
 
-// Whether the processor has what `level` adds to the levels below it. The
-// compiler runtime also asks the system whether it saves the wider
-// registers: a processor whose system does not counts as lacking them.
-[[maybe_unused]] bool ProcessorHas(Level level) noexcept {
+// The widest level the processor has. The compiler runtime also asks the
+// system whether it saves the wider registers: a processor whose system
+// does not counts as lacking them. Asked from the top, as the widest level
+// is the common answer.
+Level WidestOnProcessor() noexcept {
 #if defined(LIX_SIMD_X86)
     __builtin_cpu_init();
-    switch (level) {
-        case Level::Portable: return true;
-        case Level::Sse2: return __builtin_cpu_supports("sse2");
-        case Level::Ssse3: return __builtin_cpu_supports("ssse3");
-        case Level::Avx2: return __builtin_cpu_supports("avx2");
-        case Level::Avx512bw: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    }
-    return false;
-#else
-    return level == Level::Portable;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Level::Avx512bw;
+    if (__builtin_cpu_supports("avx2")) return Level::Avx2;
+    if (__builtin_cpu_supports("ssse3")) return Level::Ssse3;
+    if (__builtin_cpu_supports("sse2")) return Level::Sse2;
 #endif
+    return Level::Portable;
 }
 
 // Room for a level name and blanks around it; a longer text names no level.
@@ -33,26 +29,22 @@ constexpr std::int64_t SettingUnits = 32;
 
 }  // namespace
 
-Level ProcessorLevel() noexcept {
-    Level best = Level::Portable;
-    for (const Level level : Levels) {
-        if (level > BuiltLevel || !ProcessorHas(level)) break;
-        best = level;
-    }
-    return best;
-}
+Level ProcessorLevel() noexcept { return std::min(WidestOnProcessor(), BuiltLevel); }
 
 std::optional<Level> LevelNamed(std::u16string_view name) noexcept {
     while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+    // The name in lower case, when it is short enough to be one.
+    char lower[8];
+    if (name.size() > sizeof lower) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit >= 0x80) return std::nullopt;
+        lower[i] = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + 0x20 : unit);
+    }
+    const std::string_view text(lower, name.size());
     for (const Level level : Levels) {
-        const std::string_view known = LevelName(level);
-        const bool same =
-            std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char16_t unit, char k) {
-                const auto lower = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
-                return lower == static_cast<char16_t>(k);
-            });
-        if (same) return level;
+        if (text == LevelName(level)) return level;
     }
     return std::nullopt;
 }
