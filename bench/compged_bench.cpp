@@ -243,10 +243,10 @@ void BM_Wfa(benchmark::State& state) {
 void BM_TableKernel(benchmark::State& state) {
     namespace ged = lix::ged;
     const int which = static_cast<int>(state.range(0));
-    const ged::Kernel kernels[] = {ged::Kernel::Portable, ged::Kernel::Portable, ged::Kernel::Sse2,
-                                   ged::Kernel::Avx2, ged::Kernel::Avx512};
-    const ged::Kernel kernel = kernels[which];
-    if (!ged::KernelRuns(kernel)) {
+    using lix::simd::Level;
+    const Level kernels[] = {Level::Portable, Level::Portable, Level::Sse2, Level::Avx2, Level::Avx512bw};
+    const Level kernel = kernels[which];
+    if (!lix::simd::LevelRuns(kernel)) {
         state.SkipWithError("this processor lacks the kernel's instructions");
         return;
     }

@@ -1,6 +1,7 @@
 // COMPGED against the full-table reference, with cost tables set through
 // COMPCOST (every entry named or left to its default, negative costs and the
-// largest ones included), cutoffs and case folding. Any difference aborts.
+// largest ones included), cutoffs and case folding, at every vector level the
+// processor runs. Any difference aborts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,9 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(hostsim::Value::num(static_cast<double>(cutoff)));
     }
     if (ignoreCase) args.push_back(hostsim::Value::text("i"));
-    const hostsim::CallResult r = host.call("COMPGED", args);
-    fuzz::expectClean(host, "COMPGED");
-
     const auto* session = static_cast<lix::SessionContext*>(host.session().slot(lix::SessionContextSlot));
     const std::int64_t* table = session != nullptr && session->costTable != nullptr ? session->costTable
                                                                                       : lix::DefaultCostTable.word;
@@ -71,9 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* classes = static_cast<const std::uint8_t*>(host.vector()[lix::HostVectorWord::CharClassTable]);
     bool readUnwritten = false;
     const std::int64_t expected = reference::compged(s1, s2, cutoff, ignoreCase, words, upper, classes, &readUnwritten);
-    if (r.status != lix::StatusOk || !r.number || *r.number != static_cast<double>(expected))
-        fuzz::fail("COMPGED('" + s1 + "', '" + s2 + "') gave " + (r.number ? std::to_string(*r.number) : "no result") +
-                   " status " + std::to_string(r.status) + ", the reference gives " + std::to_string(expected) +
-                   " (cutoff " + std::to_string(cutoff) + (ignoreCase ? ", i" : "") + ")");
+    fuzz::atEachLevel(host, [&](const std::string& level) {
+        const hostsim::CallResult r = host.call("COMPGED", args);
+        fuzz::expectClean(host, "COMPGED");
+        if (r.status != lix::StatusOk || !r.number || *r.number != static_cast<double>(expected))
+            fuzz::fail("COMPGED('" + s1 + "', '" + s2 + "') gave " + (r.number ? std::to_string(*r.number) : "no result") +
+                       " status " + std::to_string(r.status) + " at level " + level + ", the reference gives " +
+                       std::to_string(expected) + " (cutoff " + std::to_string(cutoff) + (ignoreCase ? ", i" : "") + ")");
+    });
     return 0;
 }

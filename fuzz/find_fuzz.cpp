@@ -1,10 +1,11 @@
 // FIND against a naive search: texts over small alphabets (periodic ones
 // included, the worst case of a substring search), case folding, and start
-// positions forward and backward. In a Latin-1 session the search runs over
-// bytes; when the input's last choice asks for a UTF-8 session, each letter
-// of the alphabet stands for a character (multibyte, ill-formed, or folding
-// to another) and the search runs over characters, case-blind by the host's
-// folding. Any difference aborts.
+// positions forward and backward, at every vector level the processor runs
+// (the case-blind search scans for a rare byte's set). In a Latin-1 session
+// the search runs over bytes; when the input's last choice asks for a UTF-8
+// session, each letter of the alphabet stands for a character (multibyte,
+// ill-formed, or folding to another) and the search runs over characters,
+// case-blind by the host's folding. Any difference aborts.
 #include <unicode/uchar.h>
 
 #include <cstdint>
@@ -89,9 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<hostsim::Value> args{hostsim::Value::text(text), hostsim::Value::text(needle)};
     if (ignoreCase) args.push_back(hostsim::Value::text("i"));
     if (withStart) args.push_back(hostsim::Value::num(start));
-    const hostsim::CallResult r = host.call("FIND", args);
-    fuzz::expectClean(host, "FIND");
-
     // The region and direction of the start position, then the leftmost or
     // rightmost hit inside it.
     const auto* upper = static_cast<const std::uint8_t*>(host.vector()[lix::HostVectorWord::UppercaseMap]);
@@ -131,10 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (hitAt(p)) { expected = static_cast<double>(p + 1); break; }
         }
     }
-    if (r.status != lix::StatusOk || r.number != expected)
-        fuzz::fail("FIND gave " + (r.number ? std::to_string(*r.number) : "no result") + ", the naive search " +
-                   std::to_string(expected) + " (text of " + std::to_string(text.size()) + " bytes, needle of " +
-                   std::to_string(needle.size()) + ", start " + std::to_string(start) + (ignoreCase ? ", i" : "") +
-                   (utf8 ? ", UTF-8" : "") + ")");
+    fuzz::atEachLevel(host, [&](const std::string& level) {
+        const hostsim::CallResult r = host.call("FIND", args);
+        fuzz::expectClean(host, "FIND");
+        if (r.status != lix::StatusOk || r.number != expected)
+            fuzz::fail("FIND gave " + (r.number ? std::to_string(*r.number) : "no result") + " at level " + level +
+                       ", the naive search " + std::to_string(expected) + " (text of " + std::to_string(text.size()) +
+                       " bytes, needle of " + std::to_string(needle.size()) + ", start " + std::to_string(start) +
+                       (ignoreCase ? ", i" : "") + (utf8 ? ", UTF-8" : "") + ")");
+    });
     return 0;
 }

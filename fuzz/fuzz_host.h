@@ -19,6 +19,7 @@
 #include "host/records.h"
 #include "hostsim/substitute_host.h"
 #include "module/image_records.h"
+#include "strings/simd/level.h"
 
 extern "C" const lix::ImageInformation* mcn_main(void** hostVector, std::uint64_t) noexcept;
 extern "C" std::uint64_t qkvercn1(void* buffer) noexcept;
@@ -57,7 +58,22 @@ inline hostsim::Host& hostFor(hostsim::Encoding encoding) {
     h->clearAllocationFailures();
     h->messages().clear();
     h->resetSession();
+    h->removeSetting("OSENV.KRO_SIMD_LEVEL");
     return *h;
+}
+
+// Calls run(level) with the setting "OSENV.KRO_SIMD_LEVEL" at each level
+// this processor runs (strings/simd/level.h), the portable one first, so
+// that every vector kernel meets the input; the setting is removed again.
+template <class Run>
+void atEachLevel(hostsim::Host& host, Run run) {
+    for (const lix::simd::Level level : lix::simd::Levels) {
+        if (!lix::simd::LevelRuns(level)) break;
+        const std::string name(lix::simd::LevelName(level));
+        host.setText("OSENV.KRO_SIMD_LEVEL", name);
+        run(name);
+    }
+    host.removeSetting("OSENV.KRO_SIMD_LEVEL");
 }
 
 // Ends the run when the host saw any overrun, misuse of its pools, or

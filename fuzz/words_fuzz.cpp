@@ -1,7 +1,8 @@
 // COUNTW and FINDW against a plain splitter: a text over a small alphabet, a
 // delimiter list, and for FINDW a word without delimiters. COUNTW counts the
 // maximal runs of non-delimiters; FINDW finds the first whole-word
-// occurrence (1-based), 0 when there is none. Any difference aborts.
+// occurrence (1-based), 0 when there is none. Both run at every vector level
+// the processor runs. Any difference aborts.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,11 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!delimiter[static_cast<unsigned char>(text[i])] && (i == 0 || delimiter[static_cast<unsigned char>(text[i - 1])]))
             ++words;
-    const hostsim::CallResult count = host.call("COUNTW", {hostsim::Value::text(text), hostsim::Value::text(list)});
-    fuzz::expectClean(host, "COUNTW");
-    if (count.status != lix::StatusOk || count.number != words)
-        fuzz::fail("COUNTW gave " + (count.number ? std::to_string(*count.number) : "no result") + ", the splitter " +
-                   std::to_string(words) + " (text of " + std::to_string(text.size()) + " bytes, list '" + list + "')");
 
     // FINDW
     double at = 0;
@@ -44,11 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    const hostsim::CallResult found =
-        host.call("FINDW", {hostsim::Value::text(text), hostsim::Value::text(word), hostsim::Value::text(list)});
-    fuzz::expectClean(host, "FINDW");
-    if (found.status != lix::StatusOk || found.number != at)
-        fuzz::fail("FINDW gave " + (found.number ? std::to_string(*found.number) : "no result") + ", the splitter " +
-                   std::to_string(at) + " (word '" + word + "', list '" + list + "')");
+    fuzz::atEachLevel(host, [&](const std::string& level) {
+        const hostsim::CallResult count = host.call("COUNTW", {hostsim::Value::text(text), hostsim::Value::text(list)});
+        fuzz::expectClean(host, "COUNTW");
+        if (count.status != lix::StatusOk || count.number != words)
+            fuzz::fail("COUNTW gave " + (count.number ? std::to_string(*count.number) : "no result") + " at level " +
+                       level + ", the splitter " + std::to_string(words) + " (text of " + std::to_string(text.size()) +
+                       " bytes, list '" + list + "')");
+        const hostsim::CallResult found =
+            host.call("FINDW", {hostsim::Value::text(text), hostsim::Value::text(word), hostsim::Value::text(list)});
+        fuzz::expectClean(host, "FINDW");
+        if (found.status != lix::StatusOk || found.number != at)
+            fuzz::fail("FINDW gave " + (found.number ? std::to_string(*found.number) : "no result") + " at level " +
+                       level + ", the splitter " + std::to_string(at) + " (word '" + word + "', list '" + list + "')");
+    });
     return 0;
 }

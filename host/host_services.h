@@ -1,6 +1,7 @@
 // Thin typed wrappers over the HostServices record (HostVector word 82) and
 // its MessageServices record. The random-number side reaches the host only
-// through these functions. Every wrapper tolerates a host that has no
+// through these functions, and the vector levels read their setting through
+// nameValueGet (strings/simd/level.cpp). Every wrapper tolerates a host that has no
 // HostServices record at all: settings are then not found, messages and
 // lines go nowhere and queries leave their buffers untouched.
 #pragma once

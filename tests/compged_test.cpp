@@ -459,26 +459,25 @@ TEST(CompgedKernels, EveryKernelGivesThePortable64BitTable) {
     std::array<std::uint8_t, 256> classes{};
     classes[' '] = ged::BlankClass;
     for (const char ch : std::string(".,-'")) classes[static_cast<std::uint8_t>(ch)] = ged::PunctuationClass;
-    const ged::Kernel kernels[] = {ged::Kernel::Portable, ged::Kernel::Sse2, ged::Kernel::Avx2, ged::Kernel::Avx512};
     int vectorRuns = 0;
     std::mt19937_64 rng(21);
     for (int trial = 0; trial < 4000; ++trial) {
         const TableCase t = randomTableCase(rng, classes.data());
-        const std::int64_t expected = runTable(t.p, ged::TableLayout::For(t.p, ged::Kernel::Portable, false));
-        for (const ged::Kernel k : kernels) {
-            if (!ged::KernelRuns(k)) continue;
+        const std::int64_t expected = runTable(t.p, ged::TableLayout::For(t.p, lix::simd::Level::Portable, false));
+        for (const lix::simd::Level k : lix::simd::Levels) {
+            if (!lix::simd::LevelRuns(k)) continue;
             const ged::TableLayout layout = ged::LayoutFor(t.p, k);
-            vectorRuns += layout.kernel != ged::Kernel::Portable;
+            vectorRuns += layout.kernel != lix::simd::Level::Portable;
             ASSERT_EQ(runTable(t.p, layout), expected)
-                << "kernel " << static_cast<int>(k) << " lanes " << ged::KernelLanes(k) << " '" << t.a << "' / '"
-                << t.b << "' w " << t.p.w << " cutoff " << t.p.cutoff << " narrow " << layout.narrow << " trial "
-                << trial;
+                << "level " << lix::simd::LevelName(k) << " lanes " << ged::KernelLanes(layout.kernel) << " '" << t.a
+                << "' / '" << t.b << "' w " << t.p.w << " cutoff " << t.p.cutoff << " narrow " << layout.narrow
+                << " trial " << trial;
         }
     }
     EXPECT_GT(vectorRuns, 1000);  // most cases are within the 32-bit bound
-    // The portable kernel always runs; SSE2 wherever the vector kernels are built.
-    EXPECT_TRUE(ged::KernelRuns(ged::Kernel::Portable));
-    EXPECT_EQ(ged::KernelRuns(ged::BestKernel()), true);
+    // The portable level always runs; SSE2 wherever the vector kernels are built.
+    EXPECT_TRUE(lix::simd::LevelRuns(lix::simd::Level::Portable));
+    EXPECT_EQ(lix::simd::LevelRuns(lix::simd::Level::Sse2), lix::simd::BuiltLevel >= lix::simd::Level::Sse2);
 }
 
 // The 32-bit bound: the costs every cell may take must be small, the
@@ -525,8 +524,8 @@ TEST(CompgedKernels, WideKernelsLeaveUpperHalvesClear) {
     std::array<std::uint8_t, 256> classes{};
     classes[' '] = ged::BlankClass;
     std::mt19937_64 rng(3);
-    for (const ged::Kernel k : {ged::Kernel::Avx2, ged::Kernel::Avx512}) {
-        if (!ged::KernelRuns(k)) continue;
+    for (const lix::simd::Level k : {lix::simd::Level::Avx2, lix::simd::Level::Avx512bw}) {
+        if (!lix::simd::LevelRuns(k)) continue;
         for (const std::size_t n : {std::size_t{64}, std::size_t{70}, std::size_t{300}}) {
             const std::string a = randomText(rng, n, "ab c"), b = edit(rng, a, "ab c");
             ged::Problem p{};
@@ -549,7 +548,7 @@ TEST(CompgedKernels, WideKernelsLeaveUpperHalvesClear) {
             ASSERT_EQ(layout.kernel, k);
             std::vector<std::uint8_t> storage(layout.bytes() + 64);
             ged::RunTable(p, layout, storage.data());
-            EXPECT_EQ(upperHalvesInUse(), 0) << "kernel " << static_cast<int>(k) << " length " << n;
+            EXPECT_EQ(upperHalvesInUse(), 0) << "level " << lix::simd::LevelName(k) << " length " << n;
         }
     }
 }

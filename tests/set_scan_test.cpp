@@ -17,7 +17,7 @@
 
 namespace {
 
-using lix::SetScanKernel;
+using lix::simd::Level;
 
 struct Answers {
     std::int32_t first = -1, last = -1, firstOutside = -1, lastOutside = -1;
@@ -52,7 +52,7 @@ Answers TableLoop(const std::uint8_t* text, std::int32_t n, const lix::Character
     return a;
 }
 
-Answers WithKernel(SetScanKernel k, const std::uint8_t* text, std::int32_t n, const lix::CharacterSet& set) {
+Answers WithKernel(Level k, const std::uint8_t* text, std::int32_t n, const lix::CharacterSet& set) {
     namespace s = lix::set_scan;
     const std::uint8_t* f = set.data();
     return {s::FindFirst(k, text, n, f, true),  s::FindLast(k, text, n, f, true),
@@ -69,13 +69,13 @@ Answers Dispatched(const std::uint8_t* text, std::int32_t n, const lix::Characte
             lix::CountRunStartsOutsideSet(text, n, f, 1)};
 }
 
-std::vector<SetScanKernel> RunnableKernels() {
-    std::vector<SetScanKernel> kernels;
-    for (const SetScanKernel k :
-         {SetScanKernel::Portable, SetScanKernel::Ssse3, SetScanKernel::Avx2, SetScanKernel::Avx512}) {
-        if (lix::SetScanKernelRuns(k)) kernels.push_back(k);
+// Every level that runs here (SSE2 scans with the portable kernel).
+std::vector<Level> RunnableLevels() {
+    std::vector<Level> levels;
+    for (const Level k : lix::simd::Levels) {
+        if (lix::simd::LevelRuns(k)) levels.push_back(k);
     }
-    return kernels;
+    return levels;
 }
 
 // `size` distinct members drawn from 0x00-0x7F, or with `upper` from all 256
@@ -121,7 +121,7 @@ void Fill(std::mt19937_64& rng, std::uint8_t* text, std::int32_t n, Shape shape,
 }
 
 TEST(SetScan, KernelsAgreeWithTableLoop) {
-    const std::vector<SetScanKernel> kernels = RunnableKernels();
+    const std::vector<Level> kernels = RunnableLevels();
     std::mt19937_64 rng(11);
     std::vector<std::uint8_t> buffer(100 + 64);
     for (const int size : {1, 2, 4, 16, 100, 255, 256}) {
@@ -137,9 +137,9 @@ TEST(SetScan, KernelsAgreeWithTableLoop) {
                             std::uint8_t* text = buffer.data() + offset;
                             Fill(rng, text, n, shape, members, others, flip);
                             const Answers expected = TableLoop(text, n, set);
-                            for (const SetScanKernel k : kernels) {
+                            for (const Level k : kernels) {
                                 ASSERT_EQ(WithKernel(k, text, n, set), expected)
-                                    << "kernel " << static_cast<int>(k) << ", set of " << size
+                                    << "level " << lix::simd::LevelName(k) << ", set of " << size
                                     << (upper ? " with upper bytes" : "") << ", shape "
                                     << static_cast<int>(shape) << (flip ? " flipped" : "") << ", " << n
                                     << " bytes at offset " << offset;
@@ -157,7 +157,7 @@ TEST(SetScan, KernelsAgreeWithTableLoop) {
 // Long texts: the dispatched scans past their look-up head, and the vector
 // count past the 255 steps after which its byte-wide sums are emptied.
 TEST(SetScan, LongTextsAgreeWithTableLoop) {
-    const std::vector<SetScanKernel> kernels = RunnableKernels();
+    const std::vector<Level> kernels = RunnableLevels();
     std::mt19937_64 rng(12);
     const lix::CharacterSet set = RandomSet(rng, 5, true);
     const std::vector<std::uint8_t> members = Pick(set, true), others = Pick(set, false);
@@ -167,9 +167,9 @@ TEST(SetScan, LongTextsAgreeWithTableLoop) {
             for (const bool flip : {false, true}) {
                 Fill(rng, text.data(), n, shape, members, others, flip);
                 const Answers expected = TableLoop(text.data(), n, set);
-                for (const SetScanKernel k : kernels) {
+                for (const Level k : kernels) {
                     ASSERT_EQ(WithKernel(k, text.data(), n, set), expected)
-                        << "kernel " << static_cast<int>(k) << ", " << n << " bytes";
+                        << "level " << lix::simd::LevelName(k) << ", " << n << " bytes";
                 }
                 ASSERT_EQ(Dispatched(text.data(), n, set), expected) << n << " bytes";
             }
@@ -200,9 +200,9 @@ TEST(SetScan, SingleMembersAtTableEdges) {
     for (const int member : {0x00, 0x0F, 0x10, 0x7F, 0x80, 0x8F, 0xF0, 0xFF}) {
         lix::CharacterSet set{};
         set[static_cast<std::size_t>(member)] = 1;
-        for (const SetScanKernel k : RunnableKernels()) {
+        for (const Level k : RunnableLevels()) {
             EXPECT_EQ(WithKernel(k, all.data(), 256, set), TableLoop(all.data(), 256, set))
-                << "kernel " << static_cast<int>(k) << ", member " << member;
+                << "level " << lix::simd::LevelName(k) << ", member " << member;
         }
     }
 }

@@ -13,9 +13,6 @@
 #include "rng/methods/method_states.h"
 #include "rng/methods/methods.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace lix::rng {
 
@@ -53,7 +50,7 @@ void regenerate32(std::uint32_t* t) noexcept {
 // and the far words k + m .. k + m + L - 1 are either all old (all below n)
 // or all new (all below k); the few words where the far run would straddle
 // the end of the table are done one at a time.
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(LIX_SIMD_X86)
 
 // Four words of MT19937 at k: y = upper bit of t[k] | lower bits of t[k + 1];
 // t[k] = far ^ (y >> 1) ^ (matrix if y is odd).
@@ -182,7 +179,7 @@ void regenerate64(std::uint64_t* t) noexcept {
 }
 
 // The same runs of MT19937-64, two words at a time.
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(LIX_SIMD_X86)
 
 // Two words of MT19937-64 at k, as twist32x4.
 inline void twist64x2(std::uint64_t* t, int k, int far) noexcept {

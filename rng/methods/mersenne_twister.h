@@ -1,14 +1,18 @@
 // The twisters' regeneration pass, the hot loop of the Mersenne twister
 // methods, in two forms that give the same table: word by word, and with
 // SSE2 four 32-bit or two 64-bit words at a time (every x86-64 processor
-// has SSE2). The methods use the vector form where it is compiled in.
+// has SSE2, so the vector form needs no choice at run time). The methods
+// use the vector form where it is compiled in: where the vector frame
+// (strings/simd/target.h) builds the 16-byte levels.
 #pragma once
 
 #include <cstdint>
 
+#include "strings/simd/target.h"
+
 namespace lix::rng {
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(LIX_SIMD_X86)
 inline constexpr bool MtVectorRegeneration = true;
 #else
 inline constexpr bool MtVectorRegeneration = false;

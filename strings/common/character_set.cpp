@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "strings/common/bytes16.h"
 #include "strings/common/name_chars.h"
 #include "strings/common/set_scan.h"
+#include "strings/simd/bytes16.h"
 
 namespace lix {
 
@@ -72,7 +72,8 @@ void AddCharacterList(Text list, bool ignoreCase, const CharTables& tables,
 namespace {
 
 // Below this many bytes the table look-ups win: a vector kernel first asks
-// which instruction sets the processor has and builds its nibble tables.
+// which level it may use (the processor, and the host setting that caps
+// it) and builds its nibble tables.
 // The searches also look up this many bytes before they turn to a kernel,
 // so that a hit near the start costs what it did.
 constexpr std::int32_t VectorScanBytes = 48;
@@ -80,12 +81,18 @@ constexpr std::int32_t VectorScanBytes = 48;
 // From this many bytes CountByte turns to the set scans.
 constexpr std::int32_t LongByteCount = 512;
 
+// The level for a scan of the n bytes after the look-ups: the setting is
+// not read for a rest too short for any vector kernel.
+simd::Level LevelFor(std::int32_t n) noexcept {
+    return n >= set_scan::ShortestVector ? simd::AllowedLevel() : simd::Level::Portable;
+}
+
 std::int32_t FirstFrom(const std::uint8_t* text, std::int32_t n, const std::uint8_t* set,
                        bool member) noexcept {
     const std::int32_t head = std::min(n, VectorScanBytes);
     const std::int32_t hit = set_scan::PortableFirst(text, head, set, member);
     if (hit >= 0 || head == n) return hit;
-    const std::int32_t rest = set_scan::FindFirst(BestSetScanKernel(), text + head, n - head, set, member);
+    const std::int32_t rest = set_scan::FindFirst(LevelFor(n - head), text + head, n - head, set, member);
     return rest < 0 ? -1 : head + rest;
 }
 
@@ -96,7 +103,7 @@ std::int32_t LastFrom(const std::uint8_t* text, std::int32_t n, const std::uint8
     const std::int32_t hit = set_scan::PortableLast(text + rest, n - rest, set, member);
     if (hit >= 0) return rest + hit;
     if (rest == 0) return -1;
-    return set_scan::FindLast(BestSetScanKernel(), text, rest, set, member);
+    return set_scan::FindLast(LevelFor(rest), text, rest, set, member);
 }
 
 }  // namespace
@@ -124,24 +131,24 @@ std::int32_t FindLastOutsideSet(const std::uint8_t* text, std::int32_t n,
 std::int64_t CountInSet(const std::uint8_t* text, std::int32_t n,
                         const std::uint8_t* set) noexcept {
     if (n < VectorScanBytes) return set_scan::PortableCount(text, n, set);
-    return set_scan::Count(BestSetScanKernel(), text, n, set);
+    return set_scan::Count(simd::AllowedLevel(), text, n, set);
 }
 
 std::int64_t CountRunStartsOutsideSet(const std::uint8_t* text, std::int32_t n,
                                       const std::uint8_t* set, std::uint32_t previous) noexcept {
     if (n < VectorScanBytes) return set_scan::PortableRunStarts(text, n, set, previous);
-    return set_scan::CountRunStarts(BestSetScanKernel(), text, n, set, previous);
+    return set_scan::CountRunStarts(simd::AllowedLevel(), text, n, set, previous);
 }
 
 std::int64_t CountByte(const std::uint8_t* text, std::int32_t n, std::uint8_t c) noexcept {
     // A long text goes through the set scans when they have 32 or 64 bytes
     // a step: the set of one byte costs a few dozen stores to make.
     if (n >= LongByteCount) {
-        const SetScanKernel kernel = BestSetScanKernel();
-        if (kernel == SetScanKernel::Avx2 || kernel == SetScanKernel::Avx512) {
+        const simd::Level level = simd::AllowedLevel();
+        if (level >= simd::Level::Avx2) {
             CharacterSet set{};
             set[c] = 1;
-            return set_scan::Count(kernel, text, n, set.data());
+            return set_scan::Count(level, text, n, set.data());
         }
     }
     // Sixteen bytes at a time: every equal byte adds one to its lane of a

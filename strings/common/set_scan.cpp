@@ -1,26 +1,16 @@
 // The set scans' kernels and the choice among them. The portable kernels
 // (set_scan.h) look each byte up in the flags; on x86-64 the vector kernels
 // classify 16 (SSSE3), 32 (AVX2) or 64 (AVX-512BW) bytes a step with two
-// nibble tables built from the flags, each compiled under its own target,
-// in its own namespace, from set_scan_lanes.inc. Which kernels the
-// processor supports is asked at each call (a read of the compiler
-// runtime's processor record); the callers take the vector kernels only for
-// texts long enough to repay that and the building of the tables.
-//
-// 64-bit Windows builds keep to 16-byte vectors, as compged_vector.cpp
-// explains (GCC realigns no stack for 32- and 64-byte spills there).
+// nibble tables built from the flags, each compiled for its level
+// (strings/simd/target.h), in its own namespace, from set_scan_lanes.inc.
+// The callers take the vector kernels only for texts long enough to repay
+// the choice of a level and the building of the tables.
 #include "strings/common/set_scan.h"
 
 #include <algorithm>
 #include <bit>
 
-#if defined(__x86_64__) || defined(_M_X64)
-#define LIX_SET_SCAN_X86 1
-#include <immintrin.h>
-#if !defined(_WIN32)
-#define LIX_SET_SCAN_WIDE 1
-#endif
-#endif
+#include "strings/simd/target.h"
 
 namespace lix {
 
@@ -32,16 +22,11 @@ namespace {
 
 }  // namespace
 
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
 
 // ------------------------------------------------------------- SSSE3, 16 lanes
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("ssse3")
-#endif
+LIX_SIMD_BEGIN(Ssse3)
 
 namespace set_scan_ssse3 {
 namespace {
@@ -77,22 +62,13 @@ struct V {
 }  // namespace
 }  // namespace set_scan_ssse3
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LIX_SIMD_END
 
 // ------------------------------------------------------------- AVX2, 32 lanes
 
-#if defined(LIX_SET_SCAN_WIDE)
+#if defined(LIX_SIMD_WIDE)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+LIX_SIMD_BEGIN(Avx2)
 
 namespace set_scan_avx2 {
 namespace {
@@ -133,20 +109,11 @@ struct V {
 }  // namespace
 }  // namespace set_scan_avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LIX_SIMD_END
 
 // ------------------------------------------------------------- AVX-512BW, 64 lanes
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512bw")
-#endif
+LIX_SIMD_BEGIN(Avx512bw)
 
 namespace set_scan_avx512 {
 namespace {
@@ -188,20 +155,16 @@ struct V {
 }  // namespace
 }  // namespace set_scan_avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LIX_SIMD_END
 
-#endif  // LIX_SET_SCAN_WIDE
-#endif  // LIX_SET_SCAN_X86
+#endif  // LIX_SIMD_WIDE
+#endif  // LIX_SIMD_X86
 
 // ------------------------------------------------------------- tables, choice
 
 NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept {
     NibbleTables tables;
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
     // Row h of the flags (the bytes h0 to hF) is one 16-byte load; each
     // member sets bit h & 7 at its low nibble in row table h >> 3.
     const __m128i zero = _mm_setzero_si128();
@@ -228,53 +191,24 @@ NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept {
     return tables;
 }
 
-bool SetScanKernelRuns(SetScanKernel kernel) noexcept {
-    switch (kernel) {
-        case SetScanKernel::Portable:
-            return true;
-#if defined(LIX_SET_SCAN_X86)
-        case SetScanKernel::Ssse3:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("ssse3");
-#endif
-#if defined(LIX_SET_SCAN_WIDE)
-        case SetScanKernel::Avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-        case SetScanKernel::Avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512bw");
-#endif
-        default:
-            return false;
-    }
-}
-
-SetScanKernel BestSetScanKernel() noexcept {
-    for (const SetScanKernel k : {SetScanKernel::Avx512, SetScanKernel::Avx2, SetScanKernel::Ssse3}) {
-        if (SetScanKernelRuns(k)) return k;
-    }
-    return SetScanKernel::Portable;
-}
-
 namespace set_scan {
 
 namespace {
 
 enum class Path : std::uint8_t { Portable, Narrow, Wide, Widest };
 
-// The kernel a scan of n bytes takes: a vector kernel needs at least one
-// full vector, and hands a shorter text to the next narrower kernel (an
-// AVX-512BW processor has AVX2, an AVX2 one SSSE3).
-Path PathFor(SetScanKernel kernel, std::int32_t n) noexcept {
-#if defined(LIX_SET_SCAN_WIDE)
-    if (kernel == SetScanKernel::Avx512 && n >= 64) return Path::Widest;
-    if ((kernel == SetScanKernel::Avx2 || kernel == SetScanKernel::Avx512) && n >= 32) return Path::Wide;
+// The kernel a scan of n bytes takes at a level: a vector kernel needs at
+// least one full vector, and hands a shorter text to the next narrower one.
+// SSE2 alone has no byte shuffle: that level scans with the portable kernel.
+Path PathFor(simd::Level level, std::int32_t n) noexcept {
+#if defined(LIX_SIMD_WIDE)
+    if (level >= simd::Level::Avx512bw && n >= 64) return Path::Widest;
+    if (level >= simd::Level::Avx2 && n >= 32) return Path::Wide;
 #endif
-#if defined(LIX_SET_SCAN_X86)
-    if (kernel != SetScanKernel::Portable && n >= 16) return Path::Narrow;
+#if defined(LIX_SIMD_X86)
+    if (level >= simd::Level::Ssse3 && n >= ShortestVector) return Path::Narrow;
 #else
-    (void)kernel;
+    (void)level;
     (void)n;
 #endif
     return Path::Portable;
@@ -282,56 +216,56 @@ Path PathFor(SetScanKernel kernel, std::int32_t n) noexcept {
 
 }  // namespace
 
-std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+std::int32_t FindFirst(simd::Level level, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
                        bool member) noexcept {
-    switch (PathFor(kernel, n)) {
-#if defined(LIX_SET_SCAN_WIDE)
+    switch (PathFor(level, n)) {
+#if defined(LIX_SIMD_WIDE)
         case Path::Widest: return set_scan_avx512::FindFirst(text, n, NibbleTablesOf(flags), member);
         case Path::Wide: return set_scan_avx2::FindFirst(text, n, NibbleTablesOf(flags), member);
 #endif
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
         case Path::Narrow: return set_scan_ssse3::FindFirst(text, n, NibbleTablesOf(flags), member);
 #endif
         default: return PortableFirst(text, n, flags, member);
     }
 }
 
-std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+std::int32_t FindLast(simd::Level level, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
                       bool member) noexcept {
-    switch (PathFor(kernel, n)) {
-#if defined(LIX_SET_SCAN_WIDE)
+    switch (PathFor(level, n)) {
+#if defined(LIX_SIMD_WIDE)
         case Path::Widest: return set_scan_avx512::FindLast(text, n, NibbleTablesOf(flags), member);
         case Path::Wide: return set_scan_avx2::FindLast(text, n, NibbleTablesOf(flags), member);
 #endif
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
         case Path::Narrow: return set_scan_ssse3::FindLast(text, n, NibbleTablesOf(flags), member);
 #endif
         default: return PortableLast(text, n, flags, member);
     }
 }
 
-std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+std::int64_t Count(simd::Level level, const std::uint8_t* text, std::int32_t n,
                    const std::uint8_t* flags) noexcept {
-    switch (PathFor(kernel, n)) {
-#if defined(LIX_SET_SCAN_WIDE)
+    switch (PathFor(level, n)) {
+#if defined(LIX_SIMD_WIDE)
         case Path::Widest: return set_scan_avx512::Count(text, n, NibbleTablesOf(flags));
         case Path::Wide: return set_scan_avx2::Count(text, n, NibbleTablesOf(flags));
 #endif
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
         case Path::Narrow: return set_scan_ssse3::Count(text, n, NibbleTablesOf(flags));
 #endif
         default: return PortableCount(text, n, flags);
     }
 }
 
-std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+std::int64_t CountRunStarts(simd::Level level, const std::uint8_t* text, std::int32_t n,
                             const std::uint8_t* flags, std::uint32_t previous) noexcept {
-    switch (PathFor(kernel, n)) {
-#if defined(LIX_SET_SCAN_WIDE)
+    switch (PathFor(level, n)) {
+#if defined(LIX_SIMD_WIDE)
         case Path::Widest: return set_scan_avx512::RunStarts(text, n, NibbleTablesOf(flags), previous);
         case Path::Wide: return set_scan_avx2::RunStarts(text, n, NibbleTablesOf(flags), previous);
 #endif
-#if defined(LIX_SET_SCAN_X86)
+#if defined(LIX_SIMD_X86)
         case Path::Narrow: return set_scan_ssse3::RunStarts(text, n, NibbleTablesOf(flags), previous);
 #endif
         default: return PortableRunStarts(text, n, flags, previous);

@@ -2,27 +2,19 @@
 // a name-class table): the first or last byte whose flag is set (or clear),
 // how many flags are set, and how many runs of clear flags begin. Each scan
 // has a portable kernel, one table look-up a byte, and vector kernels that
-// classify 16, 32 or 64 bytes at once through two nibble tables (set_scan.cpp).
-// The functions of character_set.h choose among them; the kernels are
-// reachable here so that tests can run each one the processor supports.
+// classify 16 (SSSE3), 32 (AVX2) or 64 (AVX-512BW) bytes at once through two
+// nibble tables (set_scan.cpp). Each scan takes a level that runs here
+// (strings/simd/level.h) and runs its widest kernel at or below it, which
+// lets tests run every kernel; the functions of character_set.h pass the
+// level allowed at the time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "strings/simd/level.h"
+
 namespace lix {
-
-enum class SetScanKernel : std::uint8_t {
-    Portable,  // a table look-up a byte
-    Ssse3,     // 16 bytes a step (x86-64 with SSSE3)
-    Avx2,      // 32 bytes a step (x86-64 with AVX2, not on 64-bit Windows)
-    Avx512,    // 64 bytes a step (x86-64 with AVX-512BW, not on 64-bit Windows)
-};
-
-// Whether this build and this processor can run the kernel.
-bool SetScanKernelRuns(SetScanKernel kernel) noexcept;
-// The widest kernel that runs.
-SetScanKernel BestSetScanKernel() noexcept;
 
 // The flags as a nibble classifier. Byte b is a member when
 //   rows[b >> 7][b & 15] has bit ((b >> 4) & 7) set,
@@ -38,21 +30,25 @@ NibbleTables NibbleTablesOf(const std::uint8_t* flags) noexcept;
 
 namespace set_scan {
 
+// The fewest bytes any vector kernel scans: shorter texts take the portable
+// kernel at every level.
+inline constexpr std::int32_t ShortestVector = 16;
+
 // 0-based index of the first (last) of the n bytes whose flag is set, or
 // with member false clear; -1 when there is none.
-std::int32_t FindFirst(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+std::int32_t FindFirst(simd::Level level, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
                        bool member) noexcept;
-std::int32_t FindLast(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
+std::int32_t FindLast(simd::Level level, const std::uint8_t* text, std::int32_t n, const std::uint8_t* flags,
                       bool member) noexcept;
 
 // Number of the n bytes whose flag is set. Flags are 0 or 1.
-std::int64_t Count(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+std::int64_t Count(simd::Level level, const std::uint8_t* text, std::int32_t n,
                    const std::uint8_t* flags) noexcept;
 
 // Number of bytes whose flag is clear and that follow a byte whose flag is
 // set, the byte before the first counting as set when `previous` is 1: the
 // starts of runs of clear flags. Flags (and `previous`) are 0 or 1.
-std::int64_t CountRunStarts(SetScanKernel kernel, const std::uint8_t* text, std::int32_t n,
+std::int64_t CountRunStarts(simd::Level level, const std::uint8_t* text, std::int32_t n,
                             const std::uint8_t* flags, std::uint32_t previous) noexcept;
 
 // The portable kernels, here so that callers can look up a few bytes

@@ -19,14 +19,16 @@
 // candidates become large 32-bit values that lose as they lose in 64 bits,
 // and every cell holds the value it holds in 64 bits. The cells of a row
 // are computed by a kernel: the portable one cell after cell, or a vector
-// kernel (compged_vector.cpp) several cells at once when the processor has
-// the units, chosen at run time.
+// kernel (compged_vector.cpp) several cells at once, at the level allowed
+// at run time.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "strings/simd/level.h"
 
 namespace lix::ged {
 
@@ -62,18 +64,18 @@ struct Problem {
 
 // ------------------------------------------------------------- kernels
 
-// How the cells of a row are computed.
-enum class Kernel : std::uint8_t {
-    Portable,  // cell after cell, 64-bit or 32-bit cells
-    Sse2,      // 4 cells at once (every x86-64 processor)
-    Avx2,      // 8 cells at once
-    Avx512,    // 16 cells at once (AVX-512F)
-};
+// How the cells of a row are computed: by the portable kernel, cell after
+// cell with 64-bit or 32-bit cells, or by the vector kernel of a level
+// (strings/simd/level.h), several 32-bit cells at once: 4 with SSE2, 8
+// with AVX2, 16 with AVX-512 (which uses AVX-512F alone).
 
-// The widest kernel this processor runs, and whether it runs a given one.
-Kernel BestKernel() noexcept;
-bool KernelRuns(Kernel kernel) noexcept;
-int KernelLanes(Kernel kernel) noexcept;
+// The level of the kernel that runs at `level`: the widest at or below it.
+inline simd::Level KernelLevel(simd::Level level) noexcept {
+    return level == simd::Level::Ssse3 ? simd::Level::Sse2 : level;
+}
+
+// The cells a kernel computes at once.
+int KernelLanes(simd::Level kernel) noexcept;
 
 // ------------------------------------------------------------- 32-bit cells
 
@@ -144,7 +146,7 @@ struct ClassCosts {
 // Per column: the offered class bits of a_j and, for the vector kernels,
 // the sum of the steps right up to column j.
 struct TableLayout {
-    Kernel kernel;
+    simd::Level kernel;  // the level of the kernel: KernelLevel() of a level that runs here
     bool narrow;         // 32-bit cells
     bool diagonal;
     std::int64_t width;  // cells of a row
@@ -153,11 +155,11 @@ struct TableLayout {
     std::int64_t columnEntries;
     bool sums;
 
-    static TableLayout For(const Problem& p, Kernel kernel, bool narrow) noexcept {
+    static TableLayout For(const Problem& p, simd::Level kernel, bool narrow) noexcept {
         TableLayout t{};
         t.kernel = kernel;
         t.narrow = narrow;
-        t.sums = kernel != Kernel::Portable;
+        t.sums = kernel != simd::Level::Portable;
         const bool banded = p.cutoff < NoCutoff;
         t.diagonal = banded && 2 * p.w + 4 < p.la + 1;
         if (t.diagonal) {
@@ -407,24 +409,25 @@ std::int64_t VectorTable(const Problem& p, const TableLayout& layout, void* stor
 
 // The table by the kernel the layout names.
 inline std::int64_t RunTable(const Problem& p, const TableLayout& layout, void* storage) noexcept {
-    if (layout.kernel != Kernel::Portable) return VectorTable(p, layout, storage);
+    if (layout.kernel != simd::Level::Portable) return VectorTable(p, layout, storage);
     if (layout.narrow) return Table<std::int32_t>(p, layout, storage, PortableRow{});
     return Table<std::int64_t>(p, layout, storage, PortableRow{});
 }
 
-// The layout for p with the kernel given: a vector kernel when 32-bit cells
-// are exact, else the portable one.
-inline TableLayout LayoutFor(const Problem& p, Kernel kernel) noexcept {
+// The layout for p at a level that runs here: its vector kernel when 32-bit
+// cells are exact, else the portable one.
+inline TableLayout LayoutFor(const Problem& p, simd::Level level) noexcept {
     const bool narrow = NarrowExact(p.c, p.offered, p.la, p.lb);
-    return TableLayout::For(p, narrow ? kernel : Kernel::Portable, narrow);
+    return TableLayout::For(p, narrow ? KernelLevel(level) : simd::Level::Portable, narrow);
 }
 
 // Rows shorter than this gain less from lanes than setting them up costs.
 inline constexpr std::int64_t ShortRow = 32;
 
-// The layout for p on this processor.
+// The layout for p at the level allowed now (asked only for rows long
+// enough to take a vector kernel).
 inline TableLayout LayoutFor(const Problem& p) noexcept {
-    return LayoutFor(p, p.la < ShortRow ? Kernel::Portable : BestKernel());
+    return LayoutFor(p, p.la < ShortRow ? simd::Level::Portable : simd::AllowedLevel());
 }
 
 }  // namespace lix::ged

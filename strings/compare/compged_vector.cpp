@@ -1,30 +1,17 @@
-// The vector kernels of COMPGED's table and the choice among them at run
-// time. On x86-64 every processor has SSE2 (4 lanes); AVX2 (8 lanes) and
-// AVX-512F (16 lanes) are used when the processor and the system support
-// them. Each set's kernel is compiled under its own target, in its own
-// namespace, from the one row kernel in compged_lanes.inc. Elsewhere the
-// portable kernel is the only one.
-//
-// 64-bit Windows builds keep to SSE2: there GCC does not realign the stack
-// for 32- and 64-byte vectors yet spills them with aligned moves (GCC bug
-// 54412), unless the assembler is told to use unaligned ones
-// (-Wa,-muse-unaligned-vector-move).
+// The vector kernels of COMPGED's table, one for each of the levels SSE2
+// (4 lanes), AVX2 (8 lanes) and AVX-512 (16 lanes), each compiled for its
+// level (strings/simd/target.h), in its own namespace, from the one row
+// kernel in compged_lanes.inc. Off x86-64 the portable kernel is the only
+// one.
 #include <cstdint>
 #include <cstring>
 
 #include "strings/compare/compged_table.h"
-
-#if defined(__x86_64__) || defined(_M_X64)
-#define LIX_GED_X86 1
-#include <immintrin.h>
-#if !defined(_WIN32)
-#define LIX_GED_WIDE 1
-#endif
-#endif
+#include "strings/simd/target.h"
 
 namespace lix::ged {
 
-#if defined(LIX_GED_X86)
+#if defined(LIX_SIMD_X86)
 
 // What columns j .. j + count - 1 (count <= 16) hold for row i, a bit a
 // column: a_j = b_i; also a_(j-1) = a_j (double); a_j = b_(i-1) and
@@ -72,6 +59,8 @@ struct ColumnFacts {
 
 // ------------------------------------------------------------- SSE2, 4 lanes
 
+LIX_SIMD_BEGIN(Sse2)
+
 namespace sse2 {
 
 // Lanes of four 32-bit cells; a mask is a lane of all ones or all zeros.
@@ -117,16 +106,13 @@ struct V {
 
 }  // namespace sse2
 
+LIX_SIMD_END
+
 // ------------------------------------------------------------- AVX2, 8 lanes
 
-#if defined(LIX_GED_WIDE)
+#if defined(LIX_SIMD_WIDE)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+LIX_SIMD_BEGIN(Avx2)
 
 namespace avx2 {
 
@@ -173,20 +159,12 @@ struct V {
 
 }  // namespace avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LIX_SIMD_END
 
-// ------------------------------------------------------------- AVX-512F, 16 lanes
+// ------------------------------------------------------------- AVX-512, 16 lanes
+// (AVX-512F instructions alone; the level also has AVX-512BW)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+LIX_SIMD_BEGIN(Avx512bw)
 
 namespace avx512 {
 
@@ -233,67 +211,35 @@ struct V {
 
 }  // namespace avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LIX_SIMD_END
 
-#endif  // LIX_GED_WIDE
-#endif  // LIX_GED_X86
+#endif  // LIX_SIMD_WIDE
+#endif  // LIX_SIMD_X86
 
 // ------------------------------------------------------------- choice
 
-bool KernelRuns(Kernel kernel) noexcept {
+int KernelLanes(simd::Level kernel) noexcept {
     switch (kernel) {
-        case Kernel::Portable:
-            return true;
-#if defined(LIX_GED_X86)
-        case Kernel::Sse2:
-            return true;
-#endif
-#if defined(LIX_GED_WIDE)
-        case Kernel::Avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-        case Kernel::Avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512f");
-#endif
-        default:
-            return false;
-    }
-}
-
-Kernel BestKernel() noexcept {
-    for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2}) {
-        if (KernelRuns(k)) return k;
-    }
-    return Kernel::Portable;
-}
-
-int KernelLanes(Kernel kernel) noexcept {
-    switch (kernel) {
-        case Kernel::Sse2: return 4;
-        case Kernel::Avx2: return 8;
-        case Kernel::Avx512: return 16;
+        case simd::Level::Sse2: return 4;
+        case simd::Level::Avx2: return 8;
+        case simd::Level::Avx512bw: return 16;
         default: return 1;
     }
 }
 
 std::int64_t VectorTable(const Problem& p, const TableLayout& layout, void* storage) noexcept {
     switch (layout.kernel) {
-#if defined(LIX_GED_X86)
-        case Kernel::Sse2: return sse2::Run(p, layout, storage);
+#if defined(LIX_SIMD_X86)
+        case simd::Level::Sse2: return sse2::Run(p, layout, storage);
 #endif
-#if defined(LIX_GED_WIDE)
-        case Kernel::Avx2: return avx2::Run(p, layout, storage);
-        case Kernel::Avx512: return avx512::Run(p, layout, storage);
+#if defined(LIX_SIMD_WIDE)
+        case simd::Level::Avx2: return avx2::Run(p, layout, storage);
+        case simd::Level::Avx512bw: return avx512::Run(p, layout, storage);
 #endif
         default: break;
     }
     TableLayout portable = layout;
-    portable.kernel = Kernel::Portable;
+    portable.kernel = simd::Level::Portable;
     return RunTable(p, portable, storage);
 }
 

@@ -11,9 +11,9 @@
 #include <bit>
 #include <cstring>
 
-#include "strings/common/bytes16.h"
 #include "strings/common/character_set.h"
 #include "strings/common/two_way.h"
+#include "strings/simd/bytes16.h"
 
 namespace lix {
 

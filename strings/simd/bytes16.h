@@ -1,6 +1,8 @@
 // Sixteen bytes handled at once. The compiler lowers operations on this type
 // to the processor's vector instructions (SSE2 on x86-64) or to plain words
 // elsewhere; a comparison gives a lane of all ones where bytes are equal.
+// Every build's baseline has these instructions, so code on this type needs
+// no level (level.h) and runs at every one, "portable" included.
 #pragma once
 
 #include <cstdint>
