@@ -25,9 +25,11 @@ std::string modulePath(std::string& error) {
 
 }  // namespace
 
+// Never destroyed: a daemon thread may still be inside a call while the
+// process exits.
 ModuleState& moduleState() {
-    static ModuleState state;
-    return state;
+    static auto* state = new ModuleState;
+    return *state;
 }
 
 const hostsim::LoadedModule& loadedModule() {

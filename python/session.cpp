@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "python/arguments.h"
+#include "python/gil.h"
 #include "python/module_host.h"
 #include "python/outcomes.h"
 
@@ -182,7 +183,7 @@ py::dict Session::call(const std::string& name, const py::list& args, const std:
     hostsim::CallResult r;
     std::vector<std::string> faults;
     {
-        py::gil_scoped_release unlocked;
+        GilReleased unlocked;
         Entered in(*this);
         r = callSlot(slot, values);
         faults = newFaults(host_->guardViolations());
@@ -222,7 +223,7 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
         const std::size_t last = std::min(n, first + Chunk);
         columns.readChunk(first, last);
         {
-            py::gil_scoped_release unlocked;
+            GilReleased unlocked;
             Entered in(*this);
             RowCaller& caller = rowCaller(slot, columns.size());
             // A row worth reporting: its status, marks, result and the

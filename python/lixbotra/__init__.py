@@ -466,12 +466,21 @@ class BitGenerator:
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
+    NumPy's draws are made from the method's native outputs: 64-bit integers
+    are next64 where the outputs have 64 bits, else the top 64 bits of
+    outputs joined (first highest: two of a 32-bit method, three of RANUNI's
+    31-bit ones); 32-bit integers are next32 (a 64-bit method's is the top
+    half of one output), RANUNI's the top 32 bits of two outputs joined.
     Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen), or
-    for a method without them the top 53 bits of next64. ``lock`` is the
-    stream's own: draws through NumPy and through ``.stream`` take turns.
+    for a method without them the top 53 bits of outputs joined times 2**-53.
+    So every method gives uniform doubles of [0, 1) and uniform integers.
+    ``lock`` is the stream's own: draws through NumPy and through ``.stream``
+    take turns.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
         self.stream = Stream(method, seed, key, stream, **options)
-        self.capsule = self.stream._native.capsule()
+        # NumPy's Generator draws through its own copy of what the capsule
+        # holds: the capsule keeps the stream alive as long as it lives.
+        self.capsule = self.stream._native.capsule(self.stream)
         self.lock = self.stream._native.lock
