@@ -252,7 +252,17 @@ class Session:
         self.close()
 
     def __del__(self):
-        self.close()
+        # Also at the interpreter's exit, when the module's globals may be
+        # gone: nothing is printed from here.
+        native = self.__dict__.get("_native")
+        if native is None:
+            return
+        try:
+            faults = native.close()
+            if faults:
+                _warn_faults("closing the session", faults)
+        except Exception:
+            pass
 
     def call(self, name, *args, raw=False):
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
@@ -445,11 +455,20 @@ class Stream:
         raise AttributeError(name)
 
     def __del__(self):
-        # Nothing draws any more (a BitGenerator keeps its stream): the host
-        # can end and say what it found.
-        native = getattr(self, "_native", None)
-        if native is not None:
-            _warn_faults(f"finishing the {native.method} stream", native.finish())
+        # Nothing draws any more (a BitGenerator's capsule keeps its stream):
+        # the host can end and say what it found. Also at the interpreter's
+        # exit, when the module's globals may be gone: nothing is printed
+        # from here.
+        native = self.__dict__.get("_native")
+        if native is None:
+            return
+        try:
+            method = native.method
+            faults = native.finish()
+            if faults:
+                _warn_faults(f"finishing the {method} stream", faults)
+        except Exception:
+            pass
 
     def __repr__(self):
         return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"

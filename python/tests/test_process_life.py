@@ -1,0 +1,108 @@
+"""The package over a process's life: many hosts at once, threads at exit, fork."""
+import os
+import signal
+import subprocess
+import sys
+
+import pytest
+
+import lixbotra
+from conftest import lix_eval, lix_rng
+
+
+def run_script(script, timeout=120):
+    """Runs a Python script with warnings as errors; its exit status, output and errors. A script
+    that outlives the timeout is ended with every process it started (a child that hangs among them)."""
+    with subprocess.Popen([sys.executable, "-W", "error", "-c", script], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, start_new_session=True) as p:
+        try:
+            out, err = p.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            out, err = p.communicate()
+            return "timed out", out, err
+    return p.returncode, out, err
+
+
+def test_a_thousand_sessions_and_streams_live_at_once():
+    # Each host answers from its own state: the sessions' cost tables, the
+    # streams' seeds (drawn through the host's clock and processor queries).
+    sessions = [lixbotra.Session() for _ in range(1000)]
+    streams = [lixbotra.Stream("PCG64I", seed=0 if i % 2 else i + 1) for i in range(1000)]
+    sessions[-1].compcost(swap=1)
+    want = lix_eval(["COMPCOST('swap', 1)", "COMPGED('abc', 'acb')"])[1]["result"]
+    assert sessions[-1].compged("abc", "acb") == want != sessions[0].compged("abc", "acb")
+    assert sum(s.countw("a b") for s in sessions) == 2000
+    for i in (0, 1, 998, 999):
+        s = streams[i]
+        assert s.next64(3).tolist() == lix_rng("PCG64I", "--seed", str(s.seed), "--op", "next64", "--count", "3")
+    for s in sessions:
+        s.close()
+
+
+AT_EXIT = [
+    # Sessions and streams left open, in threads' default sessions and in a
+    # reference cycle.
+    """
+import threading, numpy as np, lixbotra
+class Cycle:
+    pass
+c = Cycle()
+c.self, c.session, c.stream = c, lixbotra.Session("utf-8"), lixbotra.Stream("MT64", seed=3)
+c.gen = np.random.Generator(lixbotra.BitGenerator("PCG64I", seed=1))
+c.gen.random(3)
+lixbotra.countw("a b")
+open_session = lixbotra.Session()
+open_session.compged("abc", "abd")
+threads = [threading.Thread(target=lambda: lixbotra.countw("x y")) for _ in range(3)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+del c
+""",
+    # The package's module outliving the last collection: the interpreter
+    # sets its globals to None, those with an underscore first, and only
+    # then do the default session and the streams it holds go.
+    """
+import lixbotra
+lixbotra.countw("a b")
+lixbotra._kept = [lixbotra.Stream("MT64", seed=1), lixbotra.Session()]
+names = vars(lixbotra)
+for name in [n for n in names if n.startswith("_") and not n.startswith("__")] + list(names):
+    if name != "__builtins__":
+        names[name] = None
+""",
+]
+
+
+@pytest.mark.parametrize("script", AT_EXIT)
+def test_the_package_prints_nothing_at_exit(script):
+    assert run_script(script) == (0, "", "")
+
+
+def test_daemon_threads_inside_calls_at_exit():
+    # A global whose finaliser gives up the GIL once the interpreter is
+    # finalizing: the threads' calls end then and ask for the GIL back.
+    script = """
+import threading, time, numpy as np, lixbotra
+texts = np.array(["ab" * 2000, "abc" * 1500] * 20, dtype=object)
+busy = threading.Barrier(5)
+def work(kind):
+    s, st = lixbotra.Session(), lixbotra.Stream("MT64", seed=1)
+    busy.wait()
+    while True:
+        s.compged(texts, "ba" * 1000) if kind else st.next64(200000)
+for kind in (0, 1, 0, 1):
+    threading.Thread(target=work, args=(kind,), daemon=True).start()
+busy.wait()
+class SlowExit:
+    def __del__(self, sleep=time.sleep):
+        sleep(0.3)
+slow = SlowExit()
+"""
+    for _ in range(3):
+        assert run_script(script) == (0, "", "")
