@@ -2,6 +2,7 @@
 // to the real shared library through the substitute host, as lix eval sends
 // them; random streams are made by the module's stream code in this process,
 // as lix rng makes them.
+#include "python/fork_safety.h"
 #include "python/gil.h"
 #include "python/module_host.h"
 #include "python/pybind.h"
@@ -51,4 +52,5 @@ PYBIND11_MODULE(_lixbotra, m) {
         return lixpy::moduleState().path;
     });
     m.def("operation_names", &lixpy::operationNames);
+    lixpy::installForkHandlers();
 }

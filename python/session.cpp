@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "python/arguments.h"
@@ -12,6 +14,12 @@
 
 namespace lixpy {
 namespace {
+
+// Every session alive, for the child of a fork; changed under the module lock.
+std::unordered_set<Session*>& liveSessions() {
+    static auto* sessions = new std::unordered_set<Session*>;
+    return *sessions;
+}
 
 int slotOf(const std::string& name) {
     const int slot = hostsim::Host::slotOf(name);
@@ -157,10 +165,19 @@ Session::Session(const std::string& encoding, const py::dict& settings, std::opt
         throw std::runtime_error(error);
     }
     moduleState().pointedAt = host_.get();
+    liveSessions().insert(this);
 }
 
 // A session its owner did not close: what the host finds now has nowhere to go.
-Session::~Session() { close(); }
+Session::~Session() {
+    close();
+    std::lock_guard<std::mutex> hold(moduleState().lock);
+    liveSessions().erase(this);
+}
+
+void Session::remakeLocksAfterFork() {
+    for (Session* s : liveSessions()) new (&s->lock_) std::mutex;
+}
 
 std::vector<std::string> Session::close() {
     std::lock_guard<std::mutex> session(lock_);

@@ -22,8 +22,10 @@ for numbers, ``None`` for the missing value. An error status raises
 """
 
 import functools
+import os as _os
 import threading
 import warnings as _warnings
+import weakref as _weakref
 from collections import namedtuple
 
 import numpy as _np
@@ -410,6 +412,7 @@ class Stream:
                  options=None):
         self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
                                       dict(settings or {}), options)
+        _streams.add(self)
         if self._native.status != 0:
             _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
                 Message("stream", 0, self._native.status, 0, [],
@@ -481,6 +484,10 @@ def _count(n):
     return n
 
 
+# The live streams, for fork (below).
+_streams = _weakref.WeakSet()
+
+
 class BitGenerator:
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
@@ -503,3 +510,42 @@ class BitGenerator:
         # holds: the capsule keeps the stream alive as long as it lives.
         self.capsule = self.stream._native.capsule(self.stream)
         self.lock = self.stream._native.lock
+
+
+# ------------------------------------------------------------------- fork
+#
+# A thread may be drawing from a stream while another forks: the child must
+# neither wait for a stream's lock that no thread of its own will give back
+# nor find a stream half way through a draw. Before a fork every live
+# stream's lock is taken (each waits for the draw in progress); after it the
+# parent and the child give them back, and the child also frees the locks of
+# streams made meanwhile. (The native layer holds the module lock across the
+# fork and makes the sessions' locks anew in the child.)
+_fork = threading.local()  # the streams whose locks a forking thread took
+
+
+def _before_fork():
+    # The streams are held until after the fork: one collected meanwhile
+    # would wait for its own lock.
+    _fork.streams = streams = list(_streams)
+    for stream in streams:
+        stream._native.lock.acquire()
+
+
+def _after_fork_in_parent():
+    streams, _fork.streams = getattr(_fork, "streams", None) or [], []
+    for stream in streams:
+        stream._native.lock.release()
+
+
+def _after_fork_in_child():
+    _after_fork_in_parent()
+    for stream in list(_streams):
+        lock = stream._native.lock
+        if lock.locked():
+            lock.release()
+
+
+if hasattr(_os, "register_at_fork"):
+    _os.register_at_fork(before=_before_fork, after_in_parent=_after_fork_in_parent,
+                         after_in_child=_after_fork_in_child)

@@ -106,3 +106,49 @@ slow = SlowExit()
 """
     for _ in range(3):
         assert run_script(script) == (0, "", "")
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="no os.fork on this system")
+def test_fork_and_a_fork_pool_while_threads_are_inside_calls():
+    # The children call, draw through NumPy and through the stream, and make
+    # sessions, while the parent's threads keep calling, drawing and making.
+    script = """
+import multiprocessing, os, threading, time, numpy as np, lixbotra
+texts = np.array(["ab" * 300, "abc" * 200] * 20, dtype=object)
+bits = lixbotra.BitGenerator("MT64", seed=7)
+gen = np.random.Generator(bits)
+hardware = lixbotra.BitGenerator("RDRAND") if lixbotra.Stream("RDRAND").method == "RDRAND" else bits
+stop = threading.Event()
+def calls():
+    s = lixbotra.Session()
+    while not stop.is_set():
+        s.compged(texts, "ba" * 100)
+        lixbotra.countw("a b")
+def draws():
+    while not stop.is_set():
+        gen.random(50000)
+        bits.stream.next64(20000)
+        np.random.Generator(hardware).integers(0, 10, 1000)
+def churn():
+    while not stop.is_set():
+        lixbotra.Session().countw("a")
+        lixbotra.Stream("PCG64I", seed=3).next32(10)
+threads = [threading.Thread(target=f) for f in (calls, calls, draws, draws, churn)]
+for t in threads:
+    t.start()
+time.sleep(0.2)
+def task(x):
+    s = lixbotra.Session()
+    return s.countw("a " * x) + len(gen.random(5)) + len(bits.stream.next64(2)) + s.compged("abc", "abd") // 100
+for i in range(10):
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0 if task(3) == 11 else 3)
+    assert os.waitpid(pid, 0)[1] == 0
+with multiprocessing.get_context("fork").Pool(3) as pool:
+    assert pool.map(task, range(1, 20)) == [x + 8 for x in range(1, 20)]
+stop.set()
+for t in threads:
+    t.join()
+"""
+    assert run_script(script) == (0, "", "")
