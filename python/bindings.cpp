@@ -13,8 +13,8 @@
 namespace py = pybind11;
 
 PYBIND11_MODULE(_lixbotra, m) {
-    using lixpy::Session;
     using lixpy::GilReleased;
+    using lixpy::Session;
     using lixpy::Stream;
     m.doc() = "Native part of the lixbotra package: the substitute host driving the lixbotra module.";
 

@@ -76,7 +76,13 @@ public:
                 } else {
                     PyObject* item;
                     std::memcpy(&item, at, sizeof item);
-                    col.cells.push_back(toCell(item, encoding_, keep, function_, col.name));
+                    try {
+                        col.cells.push_back(toCell(item, encoding_, keep, function_, col.name));
+                    } catch (py::error_already_set& e) {
+                        // The row, for the package's EncodingError.
+                        if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
+                        throw;
+                    }
                 }
             }
             copyTexts(col.cells, col.bytes);

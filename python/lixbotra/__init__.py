@@ -22,6 +22,8 @@ for numbers, ``None`` for the missing value. An error status raises
 """
 
 import functools
+import numbers as _numbers
+import operator as _operator
 import os as _os
 import threading
 import warnings as _warnings
@@ -33,8 +35,8 @@ import numpy as _np
 from . import _lixbotra as _native
 
 __all__ = [
-    "Session", "Stream", "BitGenerator", "Error", "Warning", "TruncationWarning", "ModifierWarning",
-    "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
+    "Session", "Stream", "BitGenerator", "Error", "EncodingError", "Warning", "TruncationWarning",
+    "ModifierWarning", "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
 ]
 
 StatusOk = 0
@@ -52,25 +54,90 @@ class Error(Exception):
     Attributes: ``function``, ``status`` (the number, None for a fatal error),
     ``status_name``, ``marks`` (0-based indexes of the arguments the module
     marked, as ``lix eval --json`` gives them), ``arguments`` (the same as
-    1-based argument numbers), ``messages`` (:class:`Message` list), ``row``
-    (the failing row of a vectorised call, else None) and ``faults`` (the
-    damage the host found in its memory during the call, such as a write past
-    the end of a block: then status is the call's own and may be 0).
+    1-based argument numbers), ``names`` (the marked arguments by their
+    Python names, such as ``"cutoff"``), ``messages`` (:class:`Message`
+    list), ``row`` (the failing row of a vectorised call, else None) and
+    ``faults`` (the damage the host found in its memory during the call, such
+    as a write past the end of a block: then status is the call's own and may
+    be 0).
+
+    The text names the function, the row, the refused arguments with their
+    values, and the module's messages, for example ``complev(): argument
+    'cutoff' (0) refused [status 120836 invalid_argument]``.
     """
 
-    def __init__(self, function, outcome, row=None):
+    def __init__(self, function, outcome, row=None, names=None, values=None):
         self.function = function
         self.status = outcome["status"]
         self.status_name = outcome["status_name"]
         self.marks = list(outcome["marks"])
         self.arguments = [m + 1 for m in self.marks]
+        names = list(names or ())
+        self.names = [names[m] if m < len(names) else f"argument {m + 1}" for m in self.marks]
         self.messages = [Message(*m) for m in outcome["messages"]]
         self.row = row
         self.faults = list(outcome.get("faults") or ())
-        text = (outcome.get("error") or _faults_text(self.faults) or "; ".join(m.text for m in self.messages)
-                or self.status_name)
+        parts = []
+        if self.names:
+            shown = [f"'{n}'" + (f" ({_shown(values[m])})" if values is not None and m < len(values) else "")
+                     for n, m in zip(self.names, self.marks)]
+            parts.append(("argument " if len(shown) == 1 else "arguments ") + ", ".join(shown) + " refused")
+        parts += [m.text for m in self.messages]
+        for extra in (outcome.get("error"), _faults_text(self.faults)):
+            if extra:
+                parts.append(extra)
+        if self.status is None:
+            parts.append(f"fatal error {outcome.get('fatal')}")
         where = "" if row is None else f" (row {row})"
-        super().__init__(f"{function}{where}: status {self.status} {self.status_name}: {text}")
+        state = "" if self.status is None else f" [status {self.status} {self.status_name}]"
+        super().__init__(f"{function}(){where}: {'; '.join(parts) or self.status_name}{state}")
+
+
+def _shown(value, most=40):
+    """A value as an error message shows it: its repr, cut when long."""
+    text = repr(value)
+    return text if len(text) <= most else text[:most - 3] + "..."
+
+
+class EncodingError(UnicodeEncodeError):
+    """A text argument that the session's encoding cannot hold (or that is
+    not text at all: a lone surrogate). A :class:`UnicodeEncodeError` with
+    the codec's attributes, and ``function``, ``argument`` (its Python name)
+    and ``row`` (of a vectorised call, else None). The text says what to do:
+    a Latin-1 session takes ``Session(encoding="utf-8")`` for other text.
+    """
+
+    def __init__(self, function, argument, row, cause, session_encoding):
+        super().__init__(cause.encoding, cause.object, cause.start, cause.end, cause.reason)
+        self.function = function
+        self.argument = argument
+        self.row = row
+        where = f"{function}() argument '{argument}'" + ("" if row is None else f" (row {row})")
+        bad = cause.object[cause.start:cause.end]
+        if any(0xD800 <= ord(c) <= 0xDFFF for c in bad):
+            hint = "a lone surrogate is not a character: pass the text's bytes, or mend the text"
+        elif session_encoding != "utf-8":
+            hint = (f"the session's encoding ({session_encoding}) cannot hold it:"
+                    ' use Session(encoding="utf-8"), or pass bytes')
+        else:
+            hint = "pass bytes"
+        self._text = f"{where}: {UnicodeEncodeError.__str__(cause)}; {hint}"
+
+    def __str__(self):
+        return self._text
+
+
+def _encoding_error(function, error, session_encoding, row_label=None):
+    """An EncodingError for the UnicodeEncodeError the native layer raised
+    (which names the argument, and the row of a vectorised call); other
+    errors as they are."""
+    argument = getattr(error, "lix_argument", None)
+    if argument is None:
+        return error
+    row = getattr(error, "lix_row", None)
+    if row is not None and row_label is not None:
+        row = row_label(row)
+    return EncodingError(function, argument, row, error, session_encoding)
 
 
 def _faults_text(faults):
@@ -161,6 +228,50 @@ FUNCTIONS = {
 # Optional arguments that the function reads by position: each needs the one before.
 _NEEDS = {("countw", "modifiers"): "chars", ("findw", "modifiers"): "chars"}
 
+# Modifier letters are text in every function. Where a function tells its
+# optional arguments apart by type, each of the others must be of its kind
+# too: a number given as modifiers would act as a cutoff or a start.
+_TEXT = "text"
+_NUMBER = "number"
+_KINDS = {"modifiers": _TEXT}
+_BY_TYPE = {"compged", "complev", "find", "findc", "findlev", "findw"}
+_KINDS_BY_TYPE = {"modifiers": _TEXT, "chars": _TEXT, "cutoff": _NUMBER, "start": _NUMBER}
+
+
+def _is_number(v):
+    return isinstance(v, (_numbers.Number, _np.number, _np.bool_))
+
+
+def _check_kind(name, param, v):
+    kind = (_KINDS_BY_TYPE if name in _BY_TYPE else _KINDS).get(param)
+    if kind is None or v is None:
+        return
+    if _is_vector(v):
+        dtype = getattr(v, "dtype", None)
+        if dtype is not None and dtype.kind in "fiubc":
+            wrong = "numbers" if kind == _TEXT else None
+        else:
+            items = _np.asarray(v, dtype=object).ravel()
+            if kind == _TEXT:
+                wrong = "numbers" if any(_is_number(x) for x in items) else None
+            else:
+                wrong = "texts" if any(isinstance(x, (str, bytes, bytearray)) for x in items) else None
+        if wrong is not None:
+            raise TypeError(f"{name}() argument '{param}' must hold {'texts' if kind == _TEXT else 'numbers'}"
+                            f" or None, not {wrong}")
+        return
+    if kind == _TEXT and _is_number(v):
+        raise TypeError(f"{name}() argument '{param}' must be str or bytes (modifier letters), not "
+                        f"{type(v).__name__}" + ("" if name not in _BY_TYPE else
+                                                 f": a number here would act as the {_number_role(name)}"))
+    if kind == _NUMBER and isinstance(v, (str, bytes, bytearray)):
+        raise TypeError(f"{name}() argument '{param}' must be a number or None, not {type(v).__name__}:"
+                        " modifier letters go in 'modifiers'")
+
+
+def _number_role(name):
+    return "cutoff" if name in ("compged", "complev") else "start"
+
 
 def _arguments(name, fn, args, kwargs):
     """The host arguments of a call and their names, in the order the entry reads them."""
@@ -187,6 +298,8 @@ def _arguments(name, fn, args, kwargs):
     missing = [p for p in fn.required if p not in values]
     if missing:
         raise TypeError(f"{name}() missing required argument '{missing[0]}'")
+    for p, v in values.items():
+        _check_kind(name, p, v)
     for p in fn.optional:
         need = _NEEDS.get((name, p))
         if p in values and need is not None and need not in values:
@@ -235,6 +348,10 @@ class Session:
     """
 
     def __init__(self, encoding="latin1", settings=None, options=None):
+        if not isinstance(encoding, str):
+            raise TypeError(f"encoding must be a str (\"latin1\" or \"utf-8\"), not {type(encoding).__name__}")
+        if options is not None and not isinstance(options, str):
+            raise TypeError(f"options must be a str or None, not {type(options).__name__}")
         self._native = _native.Session(encoding, dict(settings or {}), options)
 
     @property
@@ -281,8 +398,11 @@ class Session:
     def _dispatch(self, name, entry, values, names, raw):
         if any(_is_vector(v) for v in values):
             return self._call_many(name, entry, values, names, raw)
-        outcome = self._native.call(entry, values, names, raw)
-        return _finish(name, outcome)
+        try:
+            outcome = self._native.call(entry, values, names, raw)
+        except UnicodeEncodeError as e:
+            raise _encoding_error(name, e, self._native.encoding) from None
+        return _finish(name, outcome, names, values)
 
     def _call_many(self, name, entry, values, names, raw):
         index = None
@@ -293,11 +413,16 @@ class Session:
         shape = _np.broadcast_shapes(*[a.shape for a in arrays if isinstance(a, _np.ndarray)])
         count = int(_np.prod(shape, dtype=_np.int64))
         flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
-        out = self._native.call_many(entry, flat, names, count, raw)
+        try:
+            out = self._native.call_many(entry, flat, names, count, raw)
+        except UnicodeEncodeError as e:
+            raise _encoding_error(name, e, self._native.encoding,
+                                  lambda row: _row_label(row, shape, index)) from None
         failed = out["failed_row"]
         if failed is not None:
             note = dict(out["notes"][-1], faults=out["faults"])
-            raise Error(name, note, row=_row_label(failed, shape, index))
+            row_values = [a[failed] if isinstance(a, _np.ndarray) else a for a in flat]
+            raise Error(name, note, row=_row_label(failed, shape, index), names=names, values=row_values)
         if out["faults"]:
             raise Error(name, {"status": StatusOk, "status_name": "ok", "marks": [], "messages": [],
                                "faults": out["faults"]})
@@ -325,17 +450,17 @@ def _row_label(row, shape, index):
     return tuple(int(i) for i in _np.unravel_index(row, shape))
 
 
-def _finish(name, outcome):
+def _finish(name, outcome, names, values):
     """The result of one call, or its Error; warnings for the messages of a call that gave its result."""
     status = outcome["status"]
     messages = [Message(*m) for m in outcome["messages"]]
     if outcome.get("error") or outcome.get("faults") or status is None:
-        raise Error(name, outcome)
+        raise Error(name, outcome, names=names, values=values)
     if status in (StatusOk, StatusMissingResult) or outcome["cut"]:
         if messages:
             _warn(name, messages)
         return outcome["result"]
-    raise Error(name, outcome)
+    raise Error(name, outcome, names=names, values=values)
 
 
 def _warn_faults(what, faults):
@@ -410,6 +535,11 @@ class Stream:
 
     def __init__(self, method, seed=0, key=0, stream=0, *, seed_value=0.0, key_value=0.0, settings=None,
                  options=None):
+        if not isinstance(method, str):
+            raise TypeError(f"method must be a str, such as \"PCG64I\", not {type(method).__name__}")
+        if options is not None and not isinstance(options, str):
+            raise TypeError(f"options must be a str or None, not {type(options).__name__}")
+        seed, key, stream = _unsigned64("seed", seed), _unsigned64("key", key), _unsigned64("stream", stream)
         self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
                                       dict(settings or {}), options)
         _streams.add(self)
@@ -479,9 +609,21 @@ class Stream:
 
 def _count(n):
     n = int(n)
-    if n < 0:
-        raise ValueError("a count cannot be negative")
+    if not 0 <= n < 2**64:
+        raise ValueError(f"a count must be from 0 to 2**64 - 1, not {n}")
     return n
+
+
+def _unsigned64(what, v):
+    """A seed, key or stream number: an int of 0 to 2**64 - 1."""
+    if isinstance(v, (bool, _np.bool_)) or not hasattr(type(v), "__index__"):
+        hint = f" (a number goes in {what}_value=)" if what in ("seed", "key") and _is_number(v) else ""
+        raise TypeError(f"{what} must be an int from 0 to 2**64 - 1, not {type(v).__name__}{hint}")
+    v = _operator.index(v)
+    if not 0 <= v < 2**64:
+        zero = {"seed": "0 draws one", "key": "0 for none", "stream": "0 for none"}[what]
+        raise ValueError(f"{what} must be from 0 to 2**64 - 1 ({zero}), not {v}")
+    return v
 
 
 # The live streams, for fork (below).

@@ -207,8 +207,8 @@ ARITHMETIC = ("an arithmetic sequence stepping by its key (at most 2**10 or 2**2
               " of its range")
 
 
-@pytest.mark.parametrize("method", [pytest.param(m, marks=pytest.mark.skip(ARITHMETIC)) if m in ("SUBKEY32", "SUBKEY64")
-                                    else m for m in METHODS])
+@pytest.mark.parametrize("method", [pytest.param(m, marks=pytest.mark.skip(ARITHMETIC))
+                                    if m in ("SUBKEY32", "SUBKEY64") else m for m in METHODS])
 def test_numpy_doubles_and_integers_are_uniform_for_every_method(method):
     # RANUNI's 31-bit outputs once made doubles of [0, 0.5) with mean 0.25.
     bits = lixbotra.BitGenerator(method) if method == "RDRAND" else _bits(method)
@@ -236,3 +236,31 @@ def test_a_generator_outlives_the_stream_it_was_given():
     del gen
     gc.collect()
     assert alive() is None  # and the stream's host ended with it
+
+
+@pytest.mark.parametrize("arguments, error, text", [
+    ({"seed": 2**70}, ValueError, "seed must be from 0 to 2**64 - 1"),
+    ({"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1"),
+    ({"key": 2**64}, ValueError, "key must be from 0 to 2**64 - 1"),
+    ({"stream": -5}, ValueError, "stream must be from 0 to 2**64 - 1"),
+    ({"seed": 1.5}, TypeError, "seed_value="),
+    ({"seed": "42"}, TypeError, "seed must be an int"),
+])
+def test_seeds_out_of_range_say_what_they_may_be(arguments, error, text):
+    with pytest.raises(error) as caught:
+        lixbotra.Stream("PCG64I", **arguments)
+    assert text in str(caught.value)
+    assert lixbotra.Stream("PCG64I", seed=2**64 - 1, key=np.uint64(3)).seed == 2**64 - 1
+
+
+@pytest.mark.parametrize("draw, text", [
+    (lambda s: s.next32(2**63), "at most"),
+    (lambda s: s.uniform(2**64), "from 0 to 2**64 - 1"),
+    (lambda s: s.skip(2**64), "from 0 to 2**64 - 1"),
+    (lambda s: s.next64(-1), "from 0 to 2**64 - 1"),
+])
+def test_counts_out_of_range_say_so(draw, text):
+    s = lixbotra.Stream("PCG64I", seed=1)
+    with pytest.raises(ValueError, match=text.replace("*", r"\*")):
+        draw(s)
+    assert s.next64(1)[0] == lixbotra.Stream("PCG64I", seed=1).next64()
