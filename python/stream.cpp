@@ -1,9 +1,11 @@
 #include "python/stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "host/host.h"
@@ -14,11 +16,21 @@
 namespace lixpy {
 namespace {
 
-// Holds a threading.Lock (taken and given back with the GIL held; taking it
-// lets other threads run while it waits).
+// Holds a threading.Lock, taken and given back with the GIL held. A taken
+// lock is waited for with the GIL given up here, between attempts that do
+// not wait: a blocking acquire would take the GIL back inside CPython, which
+// ends a daemon thread at exit by unwinding it through this extension's
+// frames without the GIL.
 class HeldLock {
 public:
-    explicit HeldLock(const py::object& lock) : lock_(lock) { lock_.attr("acquire")(); }
+    explicit HeldLock(const py::object& lock) : lock_(lock) {
+        const py::object attempt = lock_.attr("acquire");
+        for (int pause = 1; !attempt(false).cast<bool>(); pause = std::min(2 * pause, 1000)) {
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            GilReleased unlocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+    }
     ~HeldLock() {
         PyObject* r = PyObject_CallMethod(lock_.ptr(), "release", nullptr);
         if (r != nullptr)

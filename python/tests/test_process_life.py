@@ -86,17 +86,25 @@ def test_the_package_prints_nothing_at_exit(script):
 
 def test_daemon_threads_inside_calls_at_exit():
     # A global whose finaliser gives up the GIL once the interpreter is
-    # finalizing: the threads' calls end then and ask for the GIL back.
+    # finalizing: the threads' calls end then and ask for the GIL back, or
+    # wait for a stream's lock that another of them holds.
     script = """
 import threading, time, numpy as np, lixbotra
 texts = np.array(["ab" * 2000, "abc" * 1500] * 20, dtype=object)
-busy = threading.Barrier(5)
+bits = lixbotra.BitGenerator("MT64", seed=1)
+gen = np.random.Generator(bits)
+busy = threading.Barrier(7)
 def work(kind):
-    s, st = lixbotra.Session(), lixbotra.Stream("MT64", seed=1)
+    s = lixbotra.Session()
     busy.wait()
     while True:
-        s.compged(texts, "ba" * 1000) if kind else st.next64(200000)
-for kind in (0, 1, 0, 1):
+        if kind == 0:
+            s.compged(texts, "ba" * 1000)
+        elif kind == 1:
+            bits.stream.next64(200000)
+        else:
+            gen.random(200000)
+for kind in (0, 1, 2, 0, 1, 2):
     threading.Thread(target=work, args=(kind,), daemon=True).start()
 busy.wait()
 class SlowExit:
