@@ -85,32 +85,31 @@ def test_the_package_prints_nothing_at_exit(script):
 
 
 def test_daemon_threads_inside_calls_at_exit():
-    # A global whose finaliser gives up the GIL once the interpreter is
-    # finalizing: the threads' calls end then and ask for the GIL back, or
-    # wait for a stream's lock that another of them holds.
+    # Threads end calls (short and long ones, through sessions, a stream and
+    # its NumPy generator) while the interpreter finalizes, and ask for the
+    # GIL back or wait for the stream's lock.
     script = """
 import threading, time, numpy as np, lixbotra
-texts = np.array(["ab" * 2000, "abc" * 1500] * 20, dtype=object)
+texts = np.array(["ab" * 500, "abc" * 300] * 10, dtype=object)
 bits = lixbotra.BitGenerator("MT64", seed=1)
 gen = np.random.Generator(bits)
-busy = threading.Barrier(7)
+busy = threading.Barrier(9)
 def work(kind):
     s = lixbotra.Session()
     busy.wait()
     while True:
         if kind == 0:
-            s.compged(texts, "ba" * 1000)
+            s.compged(texts, "ba" * 250)
         elif kind == 1:
-            bits.stream.next64(200000)
+            bits.stream.next64(100000)
+        elif kind == 2:
+            gen.random(100000)
         else:
-            gen.random(200000)
-for kind in (0, 1, 2, 0, 1, 2):
+            s.countw("a b")
+for kind in (0, 1, 2, 3) * 2:
     threading.Thread(target=work, args=(kind,), daemon=True).start()
 busy.wait()
-class SlowExit:
-    def __del__(self, sleep=time.sleep):
-        sleep(0.3)
-slow = SlowExit()
+time.sleep(0.1)
 """
     for _ in range(3):
         assert run_script(script) == (0, "", "")
