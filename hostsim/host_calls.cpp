@@ -294,7 +294,10 @@ static_assert(std::is_same_v<decltype(&multibyteCharKind), lix::HostCallFn::Mult
 }  // namespace
 
 Host::Impl* currentHost() { return current; }
-void setCurrentHost(Host::Impl* impl) { current = impl; }
+void setCurrentHost(Host::Impl* impl) {
+    current = impl;
+    if (impl != nullptr) impl->services.makeCurrent();
+}
 
 void Host::Impl::installHostCalls() {
     using namespace lix::HostCall;

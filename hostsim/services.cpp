@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -89,10 +87,9 @@ std::uint64_t processNumber() {
 }
 
 // What the query service answers from. The query has no record argument, so
-// the service cannot find its owner from its arguments: each Services claims
-// one of a few process-wide slots, and its HostServices word 33 holds the
-// query entry bound to that slot. Hosts alive at the same time thus answer
-// from their own state; more than QuerySlots of them at once is refused.
+// the service cannot find its owner from its arguments: it answers from the
+// Services current on the calling thread, which a host makes current around
+// every call (Host::makeCurrent), as it does for its HostCall services.
 struct QueryState {
     std::optional<bool> hardwareRandom;
     std::function<double()> clock = steadySeconds;
@@ -131,28 +128,11 @@ struct QueryState {
     }
 };
 
-constexpr std::size_t QuerySlots = 16;
-std::array<std::atomic<QueryState*>, QuerySlots> queryOwners{};
+thread_local QueryState* currentQuery = nullptr;
 
-template <std::size_t Slot>
+// With no Services current on the thread the query answers nothing.
 std::int64_t queryEntry(std::int64_t code, void* buffer, std::int64_t selector) {
-    QueryState* state = queryOwners[Slot].load(std::memory_order_acquire);
-    return state != nullptr ? state->answer(code, buffer, selector) : 1;
-}
-
-template <std::size_t... Slot>
-constexpr std::array<lix::HostServicesFn::Query, QuerySlots> queryEntries(
-    std::index_sequence<Slot...>) {
-    return {&queryEntry<Slot>...};
-}
-constexpr auto kQueryEntries = queryEntries(std::make_index_sequence<QuerySlots>{});
-
-std::size_t claimQuerySlot(QueryState* state) {
-    for (std::size_t slot = 0; slot < QuerySlots; ++slot) {
-        QueryState* expected = nullptr;
-        if (queryOwners[slot].compare_exchange_strong(expected, state)) return slot;
-    }
-    throw std::runtime_error("too many substitute hosts alive at once");
+    return currentQuery != nullptr ? currentQuery->answer(code, buffer, selector) : 1;
 }
 
 }  // namespace
@@ -160,7 +140,7 @@ std::size_t claimQuerySlot(QueryState* state) {
 struct Services::Impl {
     using Settings = std::map<std::u16string, SettingValue, std::less<>>;
 
-    explicit Impl(MessageLog& messageLog) : log(messageLog), querySlot(claimQuerySlot(&query)) {
+    explicit Impl(MessageLog& messageLog) : log(messageLog) {
         namespace W = lix::HostServicesWord;
         namespace F = lix::HostServicesFn;
         services.owner = messages.owner = caseServices.owner = this;
@@ -171,7 +151,7 @@ struct Services::Impl {
         services.words[W::NameValueSet] = entry<F::NameValueSet>(&nameValueSet);
         services.words[W::MessageServices] = messages.words;
         services.words[W::CaseServices] = caseServices.words;
-        services.words[W::Query] = entry<F::Query>(kQueryEntries[querySlot]);
+        services.words[W::Query] = entry<F::Query>(&queryEntry);
         services.words[W::Transcode] = transcodeRecord.words;
 
         messages.words[lix::MessageServicesWord::Format] = entry<F::Format>(&format);
@@ -189,7 +169,11 @@ struct Services::Impl {
         setTaskWord(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     }
 
-    ~Impl() { queryOwners[querySlot].store(nullptr, std::memory_order_release); }
+    // Only the destroying thread's pointer can be cleared; a host is made
+    // current again before every call, on whichever thread makes it.
+    ~Impl() {
+        if (currentQuery == &query) currentQuery = nullptr;
+    }
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -386,13 +370,14 @@ struct Services::Impl {
     std::uint32_t pendingFailure = 0;
     std::uint32_t issueStatus = 0;
     QueryState query;
-    std::size_t querySlot;
 };
 
-Services::Services(MessageLog& log) : impl_(std::make_unique<Impl>(log)) {}
+Services::Services(MessageLog& log) : impl_(std::make_unique<Impl>(log)) { makeCurrent(); }
 Services::~Services() = default;
 
 void** Services::record() { return impl_->services.words; }
+
+void Services::makeCurrent() { currentQuery = &impl_->query; }
 
 void Services::setDouble(std::string_view name, double value) {
     impl_->settings.insert_or_assign(utf8ToUtf16(name), value);

@@ -36,6 +36,12 @@ public:
     // The record to store in HostVector word 82.
     void** record();
 
+    // The query service (word 33) is called without its record, so it
+    // answers from the Services last made current on the calling thread: a
+    // Services is current on its thread once made, and a Host makes its own
+    // current with itself (Host::makeCurrent). No limit on how many live.
+    void makeCurrent();
+
     // Settings. Names and texts are given as UTF-8 (a byte that is not UTF-8
     // counts as ISO-8859-1) and kept as UTF-16.
     void setDouble(std::string_view name, double value);

@@ -7,6 +7,26 @@
 
 namespace lixpy {
 
+namespace {
+
+// The codec's UnicodeEncodeError, raised again with the argument's name
+// (attribute lix_argument) for the package's EncodingError.
+[[noreturn]] void throwUnencodable(const std::string& argument) {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    PyErr_NormalizeException(&type, &value, &trace);
+    if (value != nullptr && PyErr_GivenExceptionMatches(value, PyExc_UnicodeEncodeError)) {
+        py::str name(argument);
+        if (PyObject_SetAttrString(value, "lix_argument", name.ptr()) != 0) PyErr_Clear();
+    }
+    PyErr_Restore(type, value, trace);
+    throw py::error_already_set();
+}
+
+}  // namespace
+
 Cell toCell(py::handle obj, hostsim::Encoding encoding, py::object& keep, const std::string& function,
             const std::string& argument) {
     Cell cell;
@@ -26,12 +46,12 @@ Cell toCell(py::handle obj, hostsim::Encoding encoding, py::object& keep, const 
         } else if (encoding == hostsim::Encoding::Utf8) {
             Py_ssize_t size = 0;
             cell.data = PyUnicode_AsUTF8AndSize(o, &size);
-            if (cell.data == nullptr) throw py::error_already_set();
+            if (cell.data == nullptr) throwUnencodable(argument);
             cell.length = static_cast<std::size_t>(size);
         } else {
             // Not Latin-1: the codec raises UnicodeEncodeError, naming the character.
             PyObject* encoded = PyUnicode_AsEncodedString(o, "latin-1", "strict");
-            if (encoded == nullptr) throw py::error_already_set();
+            if (encoded == nullptr) throwUnencodable(argument);
             keep = py::reinterpret_steal<py::object>(encoded);
             cell.data = PyBytes_AS_STRING(encoded);
             cell.length = static_cast<std::size_t>(PyBytes_GET_SIZE(encoded));

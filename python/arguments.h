@@ -20,8 +20,9 @@ struct Cell {
     std::size_t length = 0;
 };
 
-// One Python value as a cell. An unencodable character raises
-// UnicodeEncodeError, another type TypeError naming function and argument.
+// One Python value as a cell. An unencodable character raises the codec's
+// UnicodeEncodeError with the argument's name as attribute lix_argument;
+// another type TypeError naming function and argument.
 // A text's bytes stay valid while obj and `keep` live.
 Cell toCell(py::handle obj, hostsim::Encoding encoding, py::object& keep, const std::string& function,
             const std::string& argument);

@@ -2,6 +2,8 @@
 // to the real shared library through the substitute host, as lix eval sends
 // them; random streams are made by the module's stream code in this process,
 // as lix rng makes them.
+#include "python/fork_safety.h"
+#include "python/gil.h"
 #include "python/module_host.h"
 #include "python/pybind.h"
 #include "python/session.h"
@@ -11,6 +13,7 @@
 namespace py = pybind11;
 
 PYBIND11_MODULE(_lixbotra, m) {
+    using lixpy::GilReleased;
     using lixpy::Session;
     using lixpy::Stream;
     m.doc() = "Native part of the lixbotra package: the substitute host driving the lixbotra module.";
@@ -22,7 +25,10 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def("call", &Session::call, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("raw"))
         .def("call_many", &Session::callMany, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("n"),
              py::arg("raw"))
-        .def("close", &Session::close, py::call_guard<py::gil_scoped_release>());
+        .def("close", [](Session& s) {
+            GilReleased unlocked;
+            return s.close();
+        });
 
     py::class_<Stream>(m, "Stream")
         .def(py::init<const std::string&, std::uint64_t, std::uint64_t, std::uint64_t, double, double,
@@ -38,7 +44,7 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def_property_readonly("lock", &Stream::lock)
         .def("draw", &Stream::draw, py::arg("op"), py::arg("n"))
         .def("skip", &Stream::skip, py::arg("op"), py::arg("n"))
-        .def("capsule", &Stream::capsule)
+        .def("capsule", &Stream::capsule, py::arg("owner"))
         .def("finish", &Stream::finish);
 
     m.def("module_path", [] {
@@ -46,4 +52,5 @@ PYBIND11_MODULE(_lixbotra, m) {
         return lixpy::moduleState().path;
     });
     m.def("operation_names", &lixpy::operationNames);
+    lixpy::installForkHandlers();
 }

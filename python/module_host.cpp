@@ -25,9 +25,11 @@ std::string modulePath(std::string& error) {
 
 }  // namespace
 
+// Never destroyed: a daemon thread may still be inside a call while the
+// process exits.
 ModuleState& moduleState() {
-    static ModuleState state;
-    return state;
+    static auto* state = new ModuleState;
+    return *state;
 }
 
 const hostsim::LoadedModule& loadedModule() {
@@ -55,21 +57,47 @@ const char* codecOf(hostsim::Encoding encoding) {
     return encoding == hostsim::Encoding::Utf8 ? "utf-8" : "latin-1";
 }
 
+namespace {
+
+// A str as UTF-8; ValueError naming `what` for a lone surrogate, which no
+// encoding holds.
+std::string utf8Of(py::handle text, const std::string& what) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (data == nullptr) {
+        PyErr_Clear();
+        throw py::value_error(what + " holds a lone surrogate, which is not a character");
+    }
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
 std::vector<Setting> readSettings(const py::dict& settings) {
     std::vector<Setting> out;
     for (auto [key, value] : settings) {
-        if (!py::isinstance<py::str>(key)) throw py::type_error("setting names must be str");
-        Setting s{Setting::Type::Text, key.cast<std::string>(), 0, 0, {}};
+        if (!py::isinstance<py::str>(key))
+            throw py::type_error("setting names must be str, not " +
+                                 std::string(py::str(py::type::of(key).attr("__name__"))));
+        Setting s{Setting::Type::Text, utf8Of(key, "a setting name"), 0, 0, {}};
+        const std::string what = "setting " + s.name;
         if (py::isinstance<py::int_>(value)) {
             s.type = Setting::Type::Integer;
-            s.integer = value.cast<std::int64_t>();
+            int overflow = 0;
+            const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+            if (overflow != 0)
+                throw py::value_error(what + ": " + std::string(py::str(value)) +
+                                      " does not fit a 64-bit integer (-2**63 to 2**63 - 1;"
+                                      " a float for a larger number)");
+            if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+            s.integer = v;
         } else if (py::isinstance<py::float_>(value)) {
             s.type = Setting::Type::Double;
             s.number = value.cast<double>();
         } else if (py::isinstance<py::str>(value)) {
-            s.text = value.cast<std::string>();
+            s.text = utf8Of(value, what);
         } else {
-            throw py::type_error("setting " + s.name + " must be int, float or str, not " +
+            throw py::type_error(what + " must be int, float or str, not " +
                                  std::string(py::str(py::type::of(value).attr("__name__"))));
         }
         out.push_back(std::move(s));

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "python/arguments.h"
+#include "python/gil.h"
 #include "python/module_host.h"
 #include "python/outcomes.h"
 
 namespace lixpy {
 namespace {
+
+// Every session alive, for the child of a fork; changed under the module lock.
+std::unordered_set<Session*>& liveSessions() {
+    static auto* sessions = new std::unordered_set<Session*>;
+    return *sessions;
+}
 
 int slotOf(const std::string& name) {
     const int slot = hostsim::Host::slotOf(name);
@@ -67,7 +76,13 @@ public:
                 } else {
                     PyObject* item;
                     std::memcpy(&item, at, sizeof item);
-                    col.cells.push_back(toCell(item, encoding_, keep, function_, col.name));
+                    try {
+                        col.cells.push_back(toCell(item, encoding_, keep, function_, col.name));
+                    } catch (py::error_already_set& e) {
+                        // The row, for the package's EncodingError.
+                        if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
+                        throw;
+                    }
                 }
             }
             copyTexts(col.cells, col.bytes);
@@ -156,10 +171,19 @@ Session::Session(const std::string& encoding, const py::dict& settings, std::opt
         throw std::runtime_error(error);
     }
     moduleState().pointedAt = host_.get();
+    liveSessions().insert(this);
 }
 
 // A session its owner did not close: what the host finds now has nowhere to go.
-Session::~Session() { close(); }
+Session::~Session() {
+    close();
+    std::lock_guard<std::mutex> hold(moduleState().lock);
+    liveSessions().erase(this);
+}
+
+void Session::remakeLocksAfterFork() {
+    for (Session* s : liveSessions()) new (&s->lock_) std::mutex;
+}
 
 std::vector<std::string> Session::close() {
     std::lock_guard<std::mutex> session(lock_);
@@ -182,7 +206,7 @@ py::dict Session::call(const std::string& name, const py::list& args, const std:
     hostsim::CallResult r;
     std::vector<std::string> faults;
     {
-        py::gil_scoped_release unlocked;
+        GilReleased unlocked;
         Entered in(*this);
         r = callSlot(slot, values);
         faults = newFaults(host_->guardViolations());
@@ -222,7 +246,7 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
         const std::size_t last = std::min(n, first + Chunk);
         columns.readChunk(first, last);
         {
-            py::gil_scoped_release unlocked;
+            GilReleased unlocked;
             Entered in(*this);
             RowCaller& caller = rowCaller(slot, columns.size());
             // A row worth reporting: its status, marks, result and the

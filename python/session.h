@@ -38,6 +38,10 @@ public:
     // that no call reported. Calls are refused afterwards.
     std::vector<std::string> close();
 
+    // In a child process after fork: the lock of every live session made
+    // anew (see fork_safety.h).
+    static void remakeLocksAfterFork();
+
 private:
     class Entered;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/substitute_host.h"
@@ -26,9 +27,13 @@ struct BitGen {
 static_assert(sizeof(BitGen) == 40 && offsetof(BitGen, next_raw) == 32);
 
 // The stream is made once, as lix rng makes it, by the module's stream code
-// in this process against a substitute host of its own. Every draw holds
-// `lock`, a threading.Lock: the bit generator hands NumPy the same lock, so
-// draws through NumPy and through the stream never overlap.
+// in this process against a substitute host of its own. Draws reach that
+// host where the method asks it (the hardware method asks the processor
+// query on every draw): the module's stream code keeps one pair of host
+// pointers for the process, so such draws hold the module lock and point it
+// at this stream's host. Every draw holds `lock`, a threading.Lock: the bit
+// generator hands NumPy the same lock, so draws through NumPy and through
+// the stream never overlap.
 class Stream {
 public:
     Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream,
@@ -47,8 +52,10 @@ public:
     py::array draw(const std::string& op, std::size_t n);
     void skip(const std::string& op, std::uint64_t n);
 
-    // NumPy's "BitGenerator" capsule; valid while this stream lives.
-    py::capsule capsule();
+    // NumPy's "BitGenerator" capsule. It holds a reference to `owner` (the
+    // object whose life ends the stream), so that the stream lives as long
+    // as NumPy may draw through the capsule's copy.
+    py::capsule capsule(py::object owner);
 
     // Ends the host, releasing the stream, once a draw in progress is done;
     // returns the problems the host found in its memory. Later draws raise
@@ -56,17 +63,25 @@ public:
     std::vector<std::string> finish();
 
 private:
-    // What NumPy calls: the method's own operations on its state.
+    class Entered;
+
+    // What NumPy calls: each of its draws made from the method's native
+    // outputs (see stream.cpp).
     struct Bridge {
+        Stream* stream;
         void* state;
         lix::rng::Next32Op next32;
         lix::rng::Next64Op next64;
-        lix::rng::UniformOp uniform;
-        bool wide;
+        lix::rng::UniformOp uniform53;  // [0, 1) from the top 53 bits of next64, where the method has it
+        unsigned width;                 // of a native output: 31, 32 or 64
+        bool usesHost;
         static std::uint64_t nextUint64(void* b);
         static std::uint32_t nextUint32(void* b);
         static double nextDouble(void* b);
         static std::uint64_t nextRaw(void* b);
+        // draw(bridge), with the stream's host entered where the method uses it.
+        template <typename Draw>
+        static auto drawn(void* b, const Draw& draw) -> decltype(draw(std::declval<const Bridge&>()));
     };
 
     template <typename T, typename Next>

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/records.h"
@@ -315,19 +317,46 @@ TEST_F(ServicesTest, UnknownQueryFillsNothing) {
     for (std::uint8_t b : buffer) EXPECT_EQ(b, 0xAB);
 }
 
+// The query has no record argument: it answers from the Services current on
+// the calling thread, which a host makes current around each call.
+std::uint64_t processWordOf(hostsim::Services& s) {
+    s.makeCurrent();
+    std::uint64_t info[25] = {};
+    word<F::Query>(s.record(), W::Query)(lix::HostQuery::ProcessCode, info, lix::HostQuery::ProcessSelector);
+    return info[5];
+}
+
 TEST(Services, TwoHostsAnswerQueriesFromTheirOwnState) {
     hostsim::MessageLog log;
     hostsim::Services a(log), b(log);
     a.setProcessWord(1);
     b.setProcessWord(2);
-    const auto processWord = [](hostsim::Services& s) {
-        std::uint64_t info[25] = {};
-        word<F::Query>(s.record(), W::Query)(lix::HostQuery::ProcessCode, info,
-                                              lix::HostQuery::ProcessSelector);
-        return info[5];
-    };
-    EXPECT_EQ(processWord(a), 1u);
-    EXPECT_EQ(processWord(b), 2u);
+    EXPECT_EQ(processWordOf(a), 1u);
+    EXPECT_EQ(processWordOf(b), 2u);
+    EXPECT_EQ(processWordOf(a), 1u);
+}
+
+TEST(Services, ThousandsOfHostsLiveAtOnce) {
+    hostsim::MessageLog log;
+    std::vector<std::unique_ptr<hostsim::Services>> all;
+    for (std::uint64_t i = 0; i < 2000; ++i) {
+        all.push_back(std::make_unique<hostsim::Services>(log));
+        all.back()->setProcessWord(i + 100);
+    }
+    for (std::uint64_t i = 0; i < all.size(); i += 97) EXPECT_EQ(processWordOf(*all[i]), i + 100);
+}
+
+TEST(Services, QueryOnAThreadWithoutCurrentServicesAnswersNothing) {
+    hostsim::MessageLog log;
+    hostsim::Services s(log);
+    std::int64_t status = 0;
+    std::uint64_t info[25] = {};
+    std::thread([&] {
+        status = word<F::Query>(s.record(), W::Query)(lix::HostQuery::ProcessCode, info,
+                                                       lix::HostQuery::ProcessSelector);
+    }).join();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(info[5], 0u);
 }
 
 // ---------------------------------------------------- transcode, upper case

@@ -22,8 +22,12 @@ for numbers, ``None`` for the missing value. An error status raises
 """
 
 import functools
+import numbers as _numbers
+import operator as _operator
+import os as _os
 import threading
 import warnings as _warnings
+import weakref as _weakref
 from collections import namedtuple
 
 import numpy as _np
@@ -31,8 +35,8 @@ import numpy as _np
 from . import _lixbotra as _native
 
 __all__ = [
-    "Session", "Stream", "BitGenerator", "Error", "Warning", "TruncationWarning", "ModifierWarning",
-    "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
+    "Session", "Stream", "BitGenerator", "Error", "EncodingError", "Warning", "TruncationWarning",
+    "ModifierWarning", "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
 ]
 
 StatusOk = 0
@@ -50,25 +54,90 @@ class Error(Exception):
     Attributes: ``function``, ``status`` (the number, None for a fatal error),
     ``status_name``, ``marks`` (0-based indexes of the arguments the module
     marked, as ``lix eval --json`` gives them), ``arguments`` (the same as
-    1-based argument numbers), ``messages`` (:class:`Message` list), ``row``
-    (the failing row of a vectorised call, else None) and ``faults`` (the
-    damage the host found in its memory during the call, such as a write past
-    the end of a block: then status is the call's own and may be 0).
+    1-based argument numbers), ``names`` (the marked arguments by their
+    Python names, such as ``"cutoff"``), ``messages`` (:class:`Message`
+    list), ``row`` (the failing row of a vectorised call, else None) and
+    ``faults`` (the damage the host found in its memory during the call, such
+    as a write past the end of a block: then status is the call's own and may
+    be 0).
+
+    The text names the function, the row, the refused arguments with their
+    values, and the module's messages, for example ``complev(): argument
+    'cutoff' (0) refused [status 120836 invalid_argument]``.
     """
 
-    def __init__(self, function, outcome, row=None):
+    def __init__(self, function, outcome, row=None, names=None, values=None):
         self.function = function
         self.status = outcome["status"]
         self.status_name = outcome["status_name"]
         self.marks = list(outcome["marks"])
         self.arguments = [m + 1 for m in self.marks]
+        names = list(names or ())
+        self.names = [names[m] if m < len(names) else f"argument {m + 1}" for m in self.marks]
         self.messages = [Message(*m) for m in outcome["messages"]]
         self.row = row
         self.faults = list(outcome.get("faults") or ())
-        text = (outcome.get("error") or _faults_text(self.faults) or "; ".join(m.text for m in self.messages)
-                or self.status_name)
+        parts = []
+        if self.names:
+            shown = [f"'{n}'" + (f" ({_shown(values[m])})" if values is not None and m < len(values) else "")
+                     for n, m in zip(self.names, self.marks)]
+            parts.append(("argument " if len(shown) == 1 else "arguments ") + ", ".join(shown) + " refused")
+        parts += [m.text for m in self.messages]
+        for extra in (outcome.get("error"), _faults_text(self.faults)):
+            if extra:
+                parts.append(extra)
+        if self.status is None:
+            parts.append(f"fatal error {outcome.get('fatal')}")
         where = "" if row is None else f" (row {row})"
-        super().__init__(f"{function}{where}: status {self.status} {self.status_name}: {text}")
+        state = "" if self.status is None else f" [status {self.status} {self.status_name}]"
+        super().__init__(f"{function}(){where}: {'; '.join(parts) or self.status_name}{state}")
+
+
+def _shown(value, most=40):
+    """A value as an error message shows it: its repr, cut when long."""
+    text = repr(value)
+    return text if len(text) <= most else text[:most - 3] + "..."
+
+
+class EncodingError(UnicodeEncodeError):
+    """A text argument that the session's encoding cannot hold (or that is
+    not text at all: a lone surrogate). A :class:`UnicodeEncodeError` with
+    the codec's attributes, and ``function``, ``argument`` (its Python name)
+    and ``row`` (of a vectorised call, else None). The text says what to do:
+    a Latin-1 session takes ``Session(encoding="utf-8")`` for other text.
+    """
+
+    def __init__(self, function, argument, row, cause, session_encoding):
+        super().__init__(cause.encoding, cause.object, cause.start, cause.end, cause.reason)
+        self.function = function
+        self.argument = argument
+        self.row = row
+        where = f"{function}() argument '{argument}'" + ("" if row is None else f" (row {row})")
+        bad = cause.object[cause.start:cause.end]
+        if any(0xD800 <= ord(c) <= 0xDFFF for c in bad):
+            hint = "a lone surrogate is not a character: pass the text's bytes, or mend the text"
+        elif session_encoding != "utf-8":
+            hint = (f"the session's encoding ({session_encoding}) cannot hold it:"
+                    ' use Session(encoding="utf-8"), or pass bytes')
+        else:
+            hint = "pass bytes"
+        self._text = f"{where}: {UnicodeEncodeError.__str__(cause)}; {hint}"
+
+    def __str__(self):
+        return self._text
+
+
+def _encoding_error(function, error, session_encoding, row_label=None):
+    """An EncodingError for the UnicodeEncodeError the native layer raised
+    (which names the argument, and the row of a vectorised call); other
+    errors as they are."""
+    argument = getattr(error, "lix_argument", None)
+    if argument is None:
+        return error
+    row = getattr(error, "lix_row", None)
+    if row is not None and row_label is not None:
+        row = row_label(row)
+    return EncodingError(function, argument, row, error, session_encoding)
 
 
 def _faults_text(faults):
@@ -159,6 +228,50 @@ FUNCTIONS = {
 # Optional arguments that the function reads by position: each needs the one before.
 _NEEDS = {("countw", "modifiers"): "chars", ("findw", "modifiers"): "chars"}
 
+# Modifier letters are text in every function. Where a function tells its
+# optional arguments apart by type, each of the others must be of its kind
+# too: a number given as modifiers would act as a cutoff or a start.
+_TEXT = "text"
+_NUMBER = "number"
+_KINDS = {"modifiers": _TEXT}
+_BY_TYPE = {"compged", "complev", "find", "findc", "findlev", "findw"}
+_KINDS_BY_TYPE = {"modifiers": _TEXT, "chars": _TEXT, "cutoff": _NUMBER, "start": _NUMBER}
+
+
+def _is_number(v):
+    return isinstance(v, (_numbers.Number, _np.number, _np.bool_))
+
+
+def _check_kind(name, param, v):
+    kind = (_KINDS_BY_TYPE if name in _BY_TYPE else _KINDS).get(param)
+    if kind is None or v is None:
+        return
+    if _is_vector(v):
+        dtype = getattr(v, "dtype", None)
+        if dtype is not None and dtype.kind in "fiubc":
+            wrong = "numbers" if kind == _TEXT else None
+        else:
+            items = _np.asarray(v, dtype=object).ravel()
+            if kind == _TEXT:
+                wrong = "numbers" if any(_is_number(x) for x in items) else None
+            else:
+                wrong = "texts" if any(isinstance(x, (str, bytes, bytearray)) for x in items) else None
+        if wrong is not None:
+            raise TypeError(f"{name}() argument '{param}' must hold {'texts' if kind == _TEXT else 'numbers'}"
+                            f" or None, not {wrong}")
+        return
+    if kind == _TEXT and _is_number(v):
+        raise TypeError(f"{name}() argument '{param}' must be str or bytes (modifier letters), not "
+                        f"{type(v).__name__}" + ("" if name not in _BY_TYPE else
+                                                 f": a number here would act as the {_number_role(name)}"))
+    if kind == _NUMBER and isinstance(v, (str, bytes, bytearray)):
+        raise TypeError(f"{name}() argument '{param}' must be a number or None, not {type(v).__name__}:"
+                        " modifier letters go in 'modifiers'")
+
+
+def _number_role(name):
+    return "cutoff" if name in ("compged", "complev") else "start"
+
 
 def _arguments(name, fn, args, kwargs):
     """The host arguments of a call and their names, in the order the entry reads them."""
@@ -185,6 +298,8 @@ def _arguments(name, fn, args, kwargs):
     missing = [p for p in fn.required if p not in values]
     if missing:
         raise TypeError(f"{name}() missing required argument '{missing[0]}'")
+    for p, v in values.items():
+        _check_kind(name, p, v)
     for p in fn.optional:
         need = _NEEDS.get((name, p))
         if p in values and need is not None and need not in values:
@@ -234,6 +349,10 @@ class Session:
     """
 
     def __init__(self, encoding="latin1", settings=None, options=None):
+        if not isinstance(encoding, str):
+            raise TypeError(f"encoding must be a str (\"latin1\" or \"utf-8\"), not {type(encoding).__name__}")
+        if options is not None and not isinstance(options, str):
+            raise TypeError(f"options must be a str or None, not {type(options).__name__}")
         self._native = _native.Session(encoding, dict(settings or {}), options)
 
     @property
@@ -253,7 +372,17 @@ class Session:
         self.close()
 
     def __del__(self):
-        self.close()
+        # Also at the interpreter's exit, when the module's globals may be
+        # gone: nothing is printed from here.
+        native = self.__dict__.get("_native")
+        if native is None:
+            return
+        try:
+            faults = native.close()
+            if faults:
+                _warn_faults("closing the session", faults)
+        except Exception:
+            pass
 
     def call(self, name, *args, raw=False):
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
@@ -270,8 +399,11 @@ class Session:
     def _dispatch(self, name, entry, values, names, raw):
         if any(_is_vector(v) for v in values):
             return self._call_many(name, entry, values, names, raw)
-        outcome = self._native.call(entry, values, names, raw)
-        return _finish(name, outcome)
+        try:
+            outcome = self._native.call(entry, values, names, raw)
+        except UnicodeEncodeError as e:
+            raise _encoding_error(name, e, self._native.encoding) from None
+        return _finish(name, outcome, names, values)
 
     def _call_many(self, name, entry, values, names, raw):
         index = None
@@ -282,11 +414,16 @@ class Session:
         shape = _np.broadcast_shapes(*[a.shape for a in arrays if isinstance(a, _np.ndarray)])
         count = int(_np.prod(shape, dtype=_np.int64))
         flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
-        out = self._native.call_many(entry, flat, names, count, raw)
+        try:
+            out = self._native.call_many(entry, flat, names, count, raw)
+        except UnicodeEncodeError as e:
+            raise _encoding_error(name, e, self._native.encoding,
+                                  lambda row: _row_label(row, shape, index)) from None
         failed = out["failed_row"]
         if failed is not None:
             note = dict(out["notes"][-1], faults=out["faults"])
-            raise Error(name, note, row=_row_label(failed, shape, index))
+            row_values = [a[failed] if isinstance(a, _np.ndarray) else a for a in flat]
+            raise Error(name, note, row=_row_label(failed, shape, index), names=names, values=row_values)
         if out["faults"]:
             raise Error(name, {"status": StatusOk, "status_name": "ok", "marks": [], "messages": [],
                                "faults": out["faults"]})
@@ -314,17 +451,17 @@ def _row_label(row, shape, index):
     return tuple(int(i) for i in _np.unravel_index(row, shape))
 
 
-def _finish(name, outcome):
+def _finish(name, outcome, names, values):
     """The result of one call, or its Error; warnings for the messages of a call that gave its result."""
     status = outcome["status"]
     messages = [Message(*m) for m in outcome["messages"]]
     if outcome.get("error") or outcome.get("faults") or status is None:
-        raise Error(name, outcome)
+        raise Error(name, outcome, names=names, values=values)
     if status in (StatusOk, StatusMissingResult) or outcome["cut"]:
         if messages:
             _warn(name, messages)
         return outcome["result"]
-    raise Error(name, outcome)
+    raise Error(name, outcome, names=names, values=values)
 
 
 def _warn_faults(what, faults):
@@ -399,8 +536,14 @@ class Stream:
 
     def __init__(self, method, seed=0, key=0, stream=0, *, seed_value=0.0, key_value=0.0, settings=None,
                  options=None):
+        if not isinstance(method, str):
+            raise TypeError(f"method must be a str, such as \"PCG64I\", not {type(method).__name__}")
+        if options is not None and not isinstance(options, str):
+            raise TypeError(f"options must be a str or None, not {type(options).__name__}")
+        seed, key, stream = _unsigned64("seed", seed), _unsigned64("key", key), _unsigned64("stream", stream)
         self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
                                       dict(settings or {}), options)
+        _streams.add(self)
         if self._native.status != 0:
             _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
                 Message("stream", 0, self._native.status, 0, [],
@@ -446,11 +589,20 @@ class Stream:
         raise AttributeError(name)
 
     def __del__(self):
-        # Nothing draws any more (a BitGenerator keeps its stream): the host
-        # can end and say what it found.
-        native = getattr(self, "_native", None)
-        if native is not None:
-            _warn_faults(f"finishing the {native.method} stream", native.finish())
+        # Nothing draws any more (a BitGenerator's capsule keeps its stream):
+        # the host can end and say what it found. Also at the interpreter's
+        # exit, when the module's globals may be gone: nothing is printed
+        # from here.
+        native = self.__dict__.get("_native")
+        if native is None:
+            return
+        try:
+            method = native.method
+            faults = native.finish()
+            if faults:
+                _warn_faults(f"finishing the {method} stream", faults)
+        except Exception:
+            pass
 
     def __repr__(self):
         return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"
@@ -458,21 +610,85 @@ class Stream:
 
 def _count(n):
     n = int(n)
-    if n < 0:
-        raise ValueError("a count cannot be negative")
+    if not 0 <= n < 2**64:
+        raise ValueError(f"a count must be from 0 to 2**64 - 1, not {n}")
     return n
+
+
+def _unsigned64(what, v):
+    """A seed, key or stream number: an int of 0 to 2**64 - 1."""
+    if isinstance(v, (bool, _np.bool_)) or not hasattr(type(v), "__index__"):
+        hint = f" (a number goes in {what}_value=)" if what in ("seed", "key") and _is_number(v) else ""
+        raise TypeError(f"{what} must be an int from 0 to 2**64 - 1, not {type(v).__name__}{hint}")
+    v = _operator.index(v)
+    if not 0 <= v < 2**64:
+        zero = {"seed": "0 draws one", "key": "0 for none", "stream": "0 for none"}[what]
+        raise ValueError(f"{what} must be from 0 to 2**64 - 1 ({zero}), not {v}")
+    return v
+
+
+# The live streams, for fork (below).
+_streams = _weakref.WeakSet()
 
 
 class BitGenerator:
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
+    NumPy's draws are made from the method's native outputs: 64-bit integers
+    are next64 where the outputs have 64 bits, else the top 64 bits of
+    outputs joined (first highest: two of a 32-bit method, three of RANUNI's
+    31-bit ones); 32-bit integers are next32 (a 64-bit method's is the top
+    half of one output), RANUNI's the top 32 bits of two outputs joined.
     Doubles are the method's 53-bit ones of [0, 1) (uniform53ClosedOpen), or
-    for a method without them the top 53 bits of next64. ``lock`` is the
-    stream's own: draws through NumPy and through ``.stream`` take turns.
+    for a method without them the top 53 bits of outputs joined times 2**-53.
+    So every method gives uniform doubles of [0, 1) and uniform integers.
+    ``lock`` is the stream's own: draws through NumPy and through ``.stream``
+    take turns.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
         self.stream = Stream(method, seed, key, stream, **options)
-        self.capsule = self.stream._native.capsule()
+        # NumPy's Generator draws through its own copy of what the capsule
+        # holds: the capsule keeps the stream alive as long as it lives.
+        self.capsule = self.stream._native.capsule(self.stream)
         self.lock = self.stream._native.lock
+
+
+# ------------------------------------------------------------------- fork
+#
+# A thread may be drawing from a stream while another forks: the child must
+# neither wait for a stream's lock that no thread of its own will give back
+# nor find a stream half way through a draw. Before a fork every live
+# stream's lock is taken (each waits for the draw in progress); after it the
+# parent and the child give them back, and the child also frees the locks of
+# streams made meanwhile. (The native layer holds the module lock across the
+# fork and makes the sessions' locks anew in the child.)
+_fork = threading.local()  # the streams whose locks a forking thread took
+
+
+def _before_fork():
+    # The streams are held until after the fork: one collected meanwhile
+    # would wait for its own lock.
+    _fork.streams = streams = list(_streams)
+    for stream in streams:
+        stream._native.lock.acquire()
+
+
+def _after_fork_in_parent():
+    streams, _fork.streams = getattr(_fork, "streams", None) or [], []
+    for stream in streams:
+        stream._native.lock.release()
+
+
+def _after_fork_in_child():
+    _after_fork_in_parent()
+    for stream in list(_streams):
+        lock = stream._native.lock
+        if lock.locked():
+            lock.release()
+
+
+if hasattr(_os, "register_at_fork"):
+    _os.register_at_fork(before=_before_fork, after_in_parent=_after_fork_in_parent,
+                         after_in_child=_after_fork_in_child)

@@ -5,6 +5,7 @@ import threading
 import warnings
 
 import numpy as np
+import pandas as pd
 import pytest
 
 import lixbotra
@@ -216,3 +217,67 @@ gc.collect()
 """
     done = subprocess.run([sys.executable, "-W", "error", "-c", script], capture_output=True, text=True)
     assert (done.returncode, done.stdout, done.stderr) == (0, "", "")
+
+
+SERIES = pd.Series(["a", "Dvo\u0159\xe1k"], index=["x", "y"])
+
+
+@pytest.mark.parametrize("call, error, texts", [
+    # The function, the argument by its Python name and value, the row, the module's message, the status.
+    (lambda: lixbotra.complev("a", "b", 0), lixbotra.Error,
+     ["complev(): argument 'cutoff' (0) refused", "[status 120836 invalid_argument]"]),
+    (lambda: lixbotra.Session().compcost("insert", 5, "bogus", 1), lixbotra.Error,
+     ["compcost():", "'argument 3' ('bogus') refused", "names no known operation: 'bogus'."]),
+    (lambda: lixbotra.char_at_position("abc", np.array([1.0, np.nan])), lixbotra.Error,
+     ["char_at_position() (row 1): argument 'position' (nan) refused"]),
+    (lambda: lixbotra.complev(pd.Series(["a", "b"], index=["p", "q"]), "b", np.array([1.0, 0.0])), lixbotra.Error,
+     ["complev() (row q): argument 'cutoff' (0.0) refused"]),
+    # Text the session's encoding cannot hold: where, and what to do.
+    (lambda: lixbotra.complev("Dvo\u0159\xe1k", "Dvorak"), lixbotra.EncodingError,
+     ["complev() argument 'text1':", "'\\u0159' in position 3", 'use Session(encoding="utf-8")']),
+    (lambda: lixbotra.countc(np.array(["a", "\u20ac"], dtype=object), "a"), lixbotra.EncodingError,
+     ["countc() argument 'text' (row 1):", 'Session(encoding="utf-8")']),
+    (lambda: lixbotra.complev("a", SERIES), lixbotra.EncodingError, ["complev() argument 'text2' (row y):"]),
+    (lambda: lixbotra.Session("utf-8").findc("ab\ud800", "a"), lixbotra.EncodingError,
+     ["findc() argument 'text':", "a lone surrogate is not a character"]),
+    # Settings a host cannot take.
+    (lambda: lixbotra.Session(settings={"X": 2**70}), ValueError, ["setting X:", "does not fit a 64-bit integer"]),
+    (lambda: lixbotra.Session(settings={"X": "a\ud800"}), ValueError, ["setting X holds a lone surrogate"]),
+    (lambda: lixbotra.Session(settings={"X\udc80": 1}), ValueError, ["a setting name holds a lone surrogate"]),
+    (lambda: lixbotra.Session(settings={1: 1}), TypeError, ["setting names must be str, not int"]),
+    (lambda: lixbotra.Session(encoding=8), TypeError, ["encoding must be a str"]),
+    # An argument of the wrong kind where the function tells them apart by type.
+    (lambda: lixbotra.compged("a", "b", modifiers=3), TypeError,
+     ["compged() argument 'modifiers' must be str or bytes", "would act as the cutoff"]),
+    (lambda: lixbotra.find("abc", "b", modifiers=2.0), TypeError, ["find() argument 'modifiers'", "as the start"]),
+    (lambda: lixbotra.countc("abc", "b", np.int64(1)), TypeError, ["countc() argument 'modifiers'"]),
+    (lambda: lixbotra.compged("a", "b", cutoff="i"), TypeError,
+     ["compged() argument 'cutoff' must be a number or None, not str"]),
+    (lambda: lixbotra.findw("a b", "b", " ", start="e"), TypeError, ["findw() argument 'start'"]),
+    (lambda: lixbotra.complev(np.array(["a"]), "b", modifiers=np.array([1.0])), TypeError,
+     ["complev() argument 'modifiers' must hold texts or None, not numbers"]),
+    (lambda: lixbotra.complev(np.array(["a", "b"]), "b", modifiers=np.array(["i", 1], dtype=object)), TypeError,
+     ["must hold texts or None, not numbers"]),
+])
+def test_errors_say_where_and_what(call, error, texts):
+    with pytest.raises(error) as caught:
+        call()
+    for text in texts:
+        assert text in str(caught.value)
+
+
+def test_error_attributes_name_the_arguments_and_keep_the_types_callers_catch():
+    with pytest.raises(lixbotra.Error) as caught:
+        lixbotra.complev("a", "b", 0)
+    assert (caught.value.names, caught.value.marks, caught.value.arguments) == (["cutoff"], [2], [3])
+    with pytest.raises(UnicodeEncodeError) as caught:
+        lixbotra.countc(SERIES, "a")
+    e = caught.value
+    assert isinstance(e, lixbotra.EncodingError)
+    assert (e.function, e.argument, e.row, e.encoding, e.start, e.end) == ("countc", "text", "y", "latin-1", 3, 4)
+    # Modifiers given as text, a cutoff as a number and None still go as they did.
+    want = lix_eval(["COMPGED('a', 'B', 'i')", "COMPGED('a', 'B', 150, 'i')", "FIND('abcb', 'b', 3)"])
+    s = lixbotra.Session()
+    assert s.compged("a", "B", modifiers="i") == want[0]["result"]
+    assert s.compged("a", "B", 150, "i") == want[1]["result"]
+    assert s.find("abcb", "b", start=3) == want[2]["result"]

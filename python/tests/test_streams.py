@@ -1,5 +1,8 @@
 """Streams against lix rng, and the NumPy bit generator."""
+import gc
 import threading
+import warnings
+import weakref
 
 import numpy as np
 import pytest
@@ -9,6 +12,20 @@ from conftest import lix_rng
 
 DETERMINISTIC = ["FRY2X32", "FRY2X64", "FRY4X64", "MH3", "MT1998", "MT32", "MT64", "MTHYBRID", "PCG32I",
                  "PCG64I", "RANUNI", "SUBKEY32", "SUBKEY64", "XOR1024", "XOR128", "XOR4096", "XOR64", "XORGENS"]
+
+
+WIDTHS = {"RANUNI": 31, "FRY2X32": 32, "MT1998": 32, "MT32": 32, "MTHYBRID": 32, "PCG32I": 32, "SUBKEY32": 32}
+
+
+def _has_rdrand():
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return lixbotra.Stream("RDRAND").method == "RDRAND"  # else the fallback method
+
+
+HAS_RDRAND = _has_rdrand()
+NO_RDRAND = "the processor has no RDRAND instruction (RDRAND falls back to another method here)"
+METHODS = DETERMINISTIC + [pytest.param("RDRAND", marks=pytest.mark.skipif(not HAS_RDRAND, reason=NO_RDRAND))]
 
 
 def _options(seed, key, stream):
@@ -125,3 +142,125 @@ def test_stream_and_its_numpy_generator_take_turns_from_threads():
     together = np.sort(np.concatenate(out))
     alone = np.sort(lixbotra.Stream("FRY4X64", seed=7, key=1).next64(2 * rounds * size))
     assert (together == alone).all()
+
+
+@pytest.mark.parametrize("op", [op for op in lixbotra.OPERATIONS if op != "uniformNative"])  # RDRAND has the rest
+@pytest.mark.skipif(not HAS_RDRAND, reason=NO_RDRAND)
+def test_rdrand_draws_from_the_processor_through_every_operation(op):
+    # Each draw asks the host's processor query; a stream without its host drew 0.
+    values = lixbotra.Stream("RDRAND").op(op, 64)
+    assert len(set(values.tolist())) > 60, values
+    if values.dtype == np.float64:
+        assert ((values >= 0) & (values <= 1)).all()
+
+
+def _joined(outputs, width, bits):
+    """The top `bits` bits of each group of native outputs joined, the first highest."""
+    per = -(-bits // width)
+    out = []
+    for i in range(0, len(outputs) - per + 1, per):
+        v = 0
+        for x in outputs[i:i + per]:
+            v = (v << width) | int(x)
+        out.append(v >> (per * width - bits))
+    return out
+
+
+def _bits(method, **kwargs):
+    return lixbotra.BitGenerator(method, seed=12345, key=0 if method in ("MH3", "RANUNI") or
+                                 method.startswith("XOR") else 9, **kwargs)
+
+
+@pytest.mark.parametrize("method", DETERMINISTIC)
+def test_numpy_draws_are_made_from_the_native_outputs(method):
+    # NumPy's 64-bit, 32-bit and double draws against the stream's own outputs.
+    width = WIDTHS.get(method, 64)
+    full64 = dict(low=0, high=2**64 - 1, endpoint=True, dtype=np.uint64)
+    full32 = dict(low=0, high=2**32 - 1, endpoint=True, dtype=np.uint32)
+    n = 50
+    got64 = np.random.Generator(_bits(method)).integers(size=n, **full64).tolist()
+    got32 = np.random.Generator(_bits(method)).integers(size=n, **full32).tolist()
+    doubles = np.random.Generator(_bits(method)).random(n).tolist()
+    stream = lambda: _bits(method).stream  # noqa: E731 - a fresh stream each time
+    if width == 64:
+        assert got64 == stream().next64(n).tolist()
+        assert got32 == stream().next32(n).tolist()
+        assert doubles == stream().op("uniform53ClosedOpen", n).tolist()
+    else:
+        outputs = stream().next32(3 * n).tolist()
+        assert got64 == _joined(outputs, width, 64)[:n]
+        assert got32 == (outputs[:n] if width == 32 else _joined(outputs, width, 32)[:n])
+        assert doubles == [v * 2.0**-53 for v in _joined(outputs, width, 53)[:n]]
+
+
+@pytest.mark.skipif(not HAS_RDRAND, reason=NO_RDRAND)
+def test_numpy_draws_from_rdrand():
+    gen = np.random.Generator(lixbotra.BitGenerator("RDRAND"))
+    small = gen.integers(0, 1000, 200)
+    assert ((0 <= small) & (small < 1000)).all() and len(set(small.tolist())) > 100
+    assert len(set(gen.integers(0, 2**64 - 1, 50, dtype=np.uint64, endpoint=True).tolist())) == 50
+    assert len(set(gen.integers(0, 2**32 - 1, 50, dtype=np.uint32, endpoint=True).tolist())) > 45
+    assert len(set(gen.random(50).tolist())) == 50
+
+
+ARITHMETIC = ("an arithmetic sequence stepping by its key (at most 2**10 or 2**20): 10**6 draws cover a sliver"
+              " of its range")
+
+
+@pytest.mark.parametrize("method", [pytest.param(m, marks=pytest.mark.skip(ARITHMETIC))
+                                    if m in ("SUBKEY32", "SUBKEY64") else m for m in METHODS])
+def test_numpy_doubles_and_integers_are_uniform_for_every_method(method):
+    # RANUNI's 31-bit outputs once made doubles of [0, 0.5) with mean 0.25.
+    bits = lixbotra.BitGenerator(method) if method == "RDRAND" else _bits(method)
+    gen = np.random.Generator(bits)
+    x = gen.random(10**6)
+    assert 0 <= x.min() and x.max() < 1
+    assert abs(x.mean() - 0.5) < 0.002 and x.max() > 0.9999
+    quarters = np.bincount((x * 4).astype(np.int64), minlength=4) / len(x)  # the top two bits
+    assert np.abs(quarters - 0.25).max() < 0.003, quarters
+    for dtype, top in ((np.uint64, 63), (np.uint32, 31)):
+        v = gen.integers(0, np.iinfo(dtype).max, 10**5, dtype=dtype, endpoint=True)
+        share = ((v >> dtype(top)) & dtype(1)).mean()
+        assert abs(share - 0.5) < 0.01, (dtype, share)
+
+
+def test_a_generator_outlives_the_stream_it_was_given():
+    bits = lixbotra.BitGenerator("PCG64I", seed=42)
+    gen = np.random.Generator(bits)
+    alive = weakref.ref(bits.stream)
+    want = np.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42)).random(1000)
+    del bits.stream, bits
+    gc.collect()
+    assert alive() is not None
+    assert (gen.random(1000) == want).all()
+    del gen
+    gc.collect()
+    assert alive() is None  # and the stream's host ended with it
+
+
+@pytest.mark.parametrize("arguments, error, text", [
+    ({"seed": 2**70}, ValueError, "seed must be from 0 to 2**64 - 1"),
+    ({"seed": -1}, ValueError, "seed must be from 0 to 2**64 - 1"),
+    ({"key": 2**64}, ValueError, "key must be from 0 to 2**64 - 1"),
+    ({"stream": -5}, ValueError, "stream must be from 0 to 2**64 - 1"),
+    ({"seed": 1.5}, TypeError, "seed_value="),
+    ({"seed": "42"}, TypeError, "seed must be an int"),
+])
+def test_seeds_out_of_range_say_what_they_may_be(arguments, error, text):
+    with pytest.raises(error) as caught:
+        lixbotra.Stream("PCG64I", **arguments)
+    assert text in str(caught.value)
+    assert lixbotra.Stream("PCG64I", seed=2**64 - 1, key=np.uint64(3)).seed == 2**64 - 1
+
+
+@pytest.mark.parametrize("draw, text", [
+    (lambda s: s.next32(2**63), "at most"),
+    (lambda s: s.uniform(2**64), "from 0 to 2**64 - 1"),
+    (lambda s: s.skip(2**64), "from 0 to 2**64 - 1"),
+    (lambda s: s.next64(-1), "from 0 to 2**64 - 1"),
+])
+def test_counts_out_of_range_say_so(draw, text):
+    s = lixbotra.Stream("PCG64I", seed=1)
+    with pytest.raises(ValueError, match=text.replace("*", r"\*")):
+        draw(s)
+    assert s.next64(1)[0] == lixbotra.Stream("PCG64I", seed=1).next64()
