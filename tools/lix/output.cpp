@@ -73,6 +73,9 @@ void complain(std::string_view text) {
     line.append(text);
     line.push_back('\n');
     std::fputs(line.c_str(), stderr);
+    // Some C runtimes buffer a redirected stderr: the complaint goes out now,
+    // between the answers before and after it.
+    std::fflush(stderr);
 }
 
 void warn(std::string_view text) { complain("warning: " + std::string(text)); }
