@@ -118,9 +118,9 @@ void BM_Complev(benchmark::State& state) {
     for (const Pair& p : Pairs(set, static_cast<std::size_t>(state.range(1)))) {
         std::vector<DirectCall::Arg> args{DirectCall::text(p.a), DirectCall::text(p.b)};
         if (cutoff > 0) args.push_back(DirectCall::number(static_cast<double>(cutoff)));
-        calls.emplace_back(bench::attachedHost(), lix::Slot::COMPLEV, std::move(args));
+        calls.emplace_back(bench::boundHost(), lix::Slot::COMPLEV, std::move(args));
     }
-    hostsim::Host& host = bench::attachedHost();
+    hostsim::Host& host = bench::boundHost();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(calls[i]());
