@@ -89,7 +89,7 @@ void Binding::bind(const LoadedModule& module) {
         return;
     }
     ModuleBindings& m = bindingsOf(module.mcnMain);
-    std::unique_lock<std::shared_mutex> alone(m.calls);
+    std::unique_lock<TurnstileLock> alone(m.calls);
     const lix::ImageInformation* image = module.mcnMain(vector_, 0);
     if (h != nullptr && !takeModule(*h, m, image, error_)) {
         h->error = error_;
@@ -110,7 +110,7 @@ void Binding::bind(const LoadedModule& module) {
 Binding::~Binding() {
     if (!ok_) return;
     ModuleBindings& m = *module_;
-    std::unique_lock<std::shared_mutex> alone(m.calls);
+    std::unique_lock<TurnstileLock> alone(m.calls);
     if (m.top == this) {
         m.top = previous_;
         m.mainEntry(previous_ != nullptr ? previous_->vector_ : noHost, 0);
@@ -133,7 +133,7 @@ Binding::~Binding() {
 
 Host* Binding::boundHost(const LoadedModule& module) {
     ModuleBindings& m = bindingsOf(module.mcnMain);
-    std::shared_lock<std::shared_mutex> reading(m.calls);
+    std::shared_lock<TurnstileLock> reading(m.calls);
     return m.bound != nullptr ? m.bound->self : nullptr;
 }
 
@@ -141,7 +141,7 @@ bool Host::attach(const LoadedModule& module) {
     Impl& h = *impl_;
     if (!canTake(module, &h, h.error)) return false;
     ModuleBindings& m = bindingsOf(module.mcnMain);
-    std::unique_lock<std::shared_mutex> alone(m.calls);
+    std::unique_lock<TurnstileLock> alone(m.calls);
     if (!takeModule(h, m, module.mcnMain(h.vector.data(), 0), h.error)) return false;
     m.bound = &h;
     h.attachedWithoutBinding = true;

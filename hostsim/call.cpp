@@ -82,7 +82,7 @@ CallScope::CallScope(Host& host, int slot, Session* session)
       outerCurrent_(currentHost()) {
     Host::Impl& h = host_;
     if (h.module != nullptr) {
-        binding_ = std::shared_lock<std::shared_mutex>(h.module->calls);
+        binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
         if (h.module->bound != &h && !h.attachedWithoutBinding) {
             error_ = "the module is not bound to this host";
             return;
@@ -93,9 +93,9 @@ CallScope::CallScope(Host& host, int slot, Session* session)
     const bool encodingPending = mayFetchEncodingObject(slot) && !h.encodingReady.load(std::memory_order_acquire);
     if (contextPending || encodingPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
     if (slot == lix::Slot::COMPCOST)
-        costTableAlone_ = std::unique_lock<std::shared_mutex>(session_.costTable);
+        costTableAlone_ = std::unique_lock<TurnstileLock>(session_.costTable);
     else if (slot == lix::Slot::COMPGED)
-        costTableShared_ = std::shared_lock<std::shared_mutex>(session_.costTable);
+        costTableShared_ = std::shared_lock<TurnstileLock>(session_.costTable);
     setCurrentHost(&h);
 }
 

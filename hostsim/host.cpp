@@ -150,7 +150,7 @@ Host::~Host() {
     Impl& h = *impl_;
     if (h.bindings.load() != 0) std::fprintf(stderr, "hostsim: a host ended while the module was bound to it\n");
     if (ModuleBindings* m = h.module) {
-        std::unique_lock<std::shared_mutex> alone(m->calls);
+        std::unique_lock<TurnstileLock> alone(m->calls);
         if (m->bound == &h) m->bound = nullptr;
     }
     forgetDefaultHost(&h);

@@ -55,7 +55,7 @@ struct Session::Impl {
     std::atomic<bool> contextReady{false};
     // COMPCOST rewrites the cost table COMPGED reads: it waits for the
     // session's COMPGED calls and they for it.
-    std::shared_mutex costTable;
+    TurnstileLock costTable;
 };
 
 // One module's bindings in this process (see Binding).
@@ -64,7 +64,7 @@ struct ModuleBindings {
     const MainEntry mainEntry;
     // Calls through the bound host hold it shared; binding and unbinding
     // hold it alone.
-    std::shared_mutex calls;
+    TurnstileLock calls;
     Binding* top = nullptr;         // the innermost binding in force
     Host::Impl* bound = nullptr;    // the host whose vector the module holds, if a host's
 };

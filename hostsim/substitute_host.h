@@ -29,6 +29,7 @@
 #include "hostsim/message_log.h"
 #include "hostsim/module_loader.h"
 #include "hostsim/services.h"
+#include "hostsim/turnstile_lock.h"
 
 namespace hostsim {
 
@@ -309,11 +310,11 @@ public:
 private:
     Host::Impl& host_;
     Session::Impl& session_;
-    std::shared_lock<std::shared_mutex> binding_;
+    std::shared_lock<TurnstileLock> binding_;
     std::unique_lock<std::mutex> oneCallAtATime_;
     std::unique_lock<std::mutex> firstCalls_;
-    std::shared_lock<std::shared_mutex> costTableShared_;
-    std::unique_lock<std::shared_mutex> costTableAlone_;
+    std::shared_lock<TurnstileLock> costTableShared_;
+    std::unique_lock<TurnstileLock> costTableAlone_;
     Host::Impl* outerCurrent_;
     std::string error_;
 };
