@@ -53,7 +53,7 @@ enum class ScratchServing {
 };
 
 struct HostConfig {
-    // A UTF-8 session needs a host built with ICU; without it attach() fails.
+    // A UTF-8 session needs a host built with ICU; without it binding fails.
     Encoding encoding = Encoding::Latin1;
     // UTF-8 sessions: the encoding kind reported at byte 76 of the
     // session-encoding record and at byte 32 of the EncodingObject. Unset, it

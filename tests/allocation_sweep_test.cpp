@@ -199,7 +199,7 @@ const std::vector<SweepCase>& cases() {
     return table;
 }
 
-// One host for one attempt: attached, with the calls of `before` made at the
+// One host for one attempt: bound, with the calls of `before` made at the
 // case's site.
 class Attempt {
 public:
