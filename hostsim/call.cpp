@@ -79,7 +79,7 @@ bool encodingObjectCached(Host::Impl& h) {
 CallScope::CallScope(Host& host, int slot, Session* session)
     : host_(*host.impl_),
       session_(session != nullptr ? *session->impl_ : *host.impl_->session->impl_),
-      outerCurrent_(currentHost()) {
+      outerCurrent_(threadCurrentHost()) {
     Host::Impl& h = host_;
     if (h.module != nullptr) {
         binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
@@ -91,7 +91,8 @@ CallScope::CallScope(Host& host, int slot, Session* session)
     if (!h.scratch.perThread()) oneCallAtATime_ = std::unique_lock<std::mutex>(h.oneCallAtATime);
     const bool contextPending = mayCreateSessionContext(slot) && !session_.contextReady.load(std::memory_order_acquire);
     const bool encodingPending = mayFetchEncodingObject(slot) && !h.encodingReady.load(std::memory_order_acquire);
-    if (contextPending || encodingPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
+    if (contextPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
+    if (encodingPending) firstEncodingCalls_ = std::unique_lock<std::mutex>(h.firstEncodingCalls);
     if (slot == lix::Slot::COMPCOST)
         costTableAlone_ = std::unique_lock<TurnstileLock>(session_.costTable);
     else if (slot == lix::Slot::COMPGED)
@@ -102,11 +103,10 @@ CallScope::CallScope(Host& host, int slot, Session* session)
 CallScope::~CallScope() {
     // A call that had its turn tells later calls what it left set up; they
     // then go without the turn and see what it wrote.
-    if (firstCalls_.owns_lock()) {
-        if (session_.slots[lix::SessionContextSlot] != nullptr)
-            session_.contextReady.store(true, std::memory_order_release);
-        if (encodingObjectCached(host_)) host_.encodingReady.store(true, std::memory_order_release);
-    }
+    if (firstCalls_.owns_lock() && session_.slots[lix::SessionContextSlot] != nullptr)
+        session_.contextReady.store(true, std::memory_order_release);
+    if (firstEncodingCalls_.owns_lock() && encodingObjectCached(host_))
+        host_.encodingReady.store(true, std::memory_order_release);
     setCurrentHost(outerCurrent_);
 }
 
@@ -130,7 +130,7 @@ bool Host::Impl::runGuarded(const std::function<void()>& fn, std::int64_t& fatal
 CallResult Host::guarded(const std::function<void()>& fn) {
     Impl& h = *impl_;
     MessageLog::Capture capture(h.log);
-    Host::Impl* const outer = currentHost();
+    Host::Impl* const outer = threadCurrentHost();
     setCurrentHost(&h);
     CallResult r;
     std::int64_t code = 0;

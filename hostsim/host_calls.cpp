@@ -300,6 +300,7 @@ static_assert(std::is_same_v<decltype(&multibyteCharKind), lix::HostCallFn::Mult
 }  // namespace
 
 Host::Impl* currentHost() { return current != nullptr ? current : fallback.load(std::memory_order_acquire); }
+Host::Impl* threadCurrentHost() { return current; }
 void setCurrentHost(Host::Impl* impl) { current = impl; }
 void setDefaultHost(Host::Impl* impl) { fallback.store(impl, std::memory_order_release); }
 void forgetDefaultHost(Host::Impl* impl) { fallback.compare_exchange_strong(impl, nullptr); }

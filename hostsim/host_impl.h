@@ -103,6 +103,8 @@ struct Host::Impl {
     // The module caches the encoding object in the case services without a
     // lock, so in a multibyte session the calls that may fetch it first run
     // one at a time, like the first calls of a session, until it is there.
+    // The cache is the host's, shared by its sessions.
+    std::mutex firstEncodingCalls;
     std::atomic<bool> encodingReady{true};
     std::unique_ptr<Session> session;
     std::mutex sessionsLock;
@@ -149,6 +151,8 @@ CallFrame& callFrame();
 // it (by makeCurrent, or for the length of a call), else the host the module
 // was last bound to.
 Host::Impl* currentHost();
+// The host made current on this thread, if any (without the fallback).
+Host::Impl* threadCurrentHost();
 void setCurrentHost(Host::Impl* impl);
 // The host threads fall back on.
 void setDefaultHost(Host::Impl* impl);

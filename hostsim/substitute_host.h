@@ -313,6 +313,7 @@ private:
     std::shared_lock<TurnstileLock> binding_;
     std::unique_lock<std::mutex> oneCallAtATime_;
     std::unique_lock<std::mutex> firstCalls_;
+    std::unique_lock<std::mutex> firstEncodingCalls_;
     std::shared_lock<TurnstileLock> costTableShared_;
     std::unique_lock<TurnstileLock> costTableAlone_;
     Host::Impl* outerCurrent_;

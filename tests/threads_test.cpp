@@ -404,7 +404,8 @@ TEST_F(Threads, FirstCallsOfANewSessionRaced) {
 }
 
 // In a multibyte session the first calls that reach the encoding object
-// race too: the module caches it in the host's case services on first use.
+// race too, from two sessions: the module caches it in the host's case
+// services on first use.
 TEST_F(Threads, FirstMultibyteCallsOfAHostRaced) {
     if (!LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
     const std::vector<Call> calls = multibyteCalls();
@@ -417,10 +418,11 @@ TEST_F(Threads, FirstMultibyteCallsOfAHostRaced) {
     for (int round = 0; round < 6; ++round) {
         Host& h = addHost(lixtest::utf8Session());
         bind(h);
+        Session* sessions[2] = {&h.session(), &h.openSession()};
         onThreads(ThreadCount, [&](int t) {
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 const std::size_t k = (i + static_cast<std::size_t>(t)) % calls.size();
-                differences.expectSame(run(h, calls[k]), expected[k], show(calls[k]));
+                differences.expectSame(run(h, calls[k], sessions[t % 2]), expected[k], show(calls[k]));
             }
         });
     }
