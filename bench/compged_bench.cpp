@@ -51,14 +51,14 @@ enum Set : int { Random = 0, Near = 1, Names = 2 };
 
 // ------------------------------------------------------------ the host side
 
-// A host with the module attached and a session whose cost table is set,
+// A host with the module bound to it and a session whose cost table is set,
 // calling FunctionTable slot COMPGED with one ArgumentBlock of two texts
 // and an optional cutoff.
 class Caller {
 public:
     explicit Caller(const std::vector<Value>& costs) {
-        if (!bench::loadedModule().ok() || !host_.attach(bench::loadedModule())) {
-            std::fprintf(stderr, "cannot attach the module\n");
+        if (!binding_.ok()) {
+            std::fprintf(stderr, "cannot bind the module: %s\n", binding_.error().c_str());
             std::abort();
         }
         if (!costs.empty() && host_.call("COMPCOST", costs).status != lix::StatusOk) std::abort();
@@ -96,6 +96,7 @@ public:
 
 private:
     hostsim::Host host_{bench::benchConfig()};
+    hostsim::Binding binding_{host_, bench::loadedModule()};
     lix::NumericEntry entry_ = nullptr;
     std::vector<std::uint64_t> block_;
     lix::CharacterValue values_[2]{};

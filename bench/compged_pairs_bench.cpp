@@ -43,7 +43,7 @@ void BM_CompgedPairs(benchmark::State& state) {
         return;
     }
     const std::vector<Pair> pairs = ReadPairs(path);
-    hostsim::Host& host = bench::attachedHost();
+    hostsim::Host& host = bench::boundHost();
     const auto entry = reinterpret_cast<lix::NumericEntry>(host.functionTable()[lix::Slot::COMPGED]);
     std::vector<std::uint64_t> storage(lix::argumentBlockSize(2) / 8 + 1);
     auto* block = reinterpret_cast<lix::ArgumentBlock*>(storage.data());

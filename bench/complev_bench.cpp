@@ -9,20 +9,17 @@
 //   BM_Wfa/<set>/<length>/<cutoff>       WFA2, maximum score = cutoff
 //   BM_Textbook/<set>/<length>           the textbook programme
 //
-// Sets: 0 random pairs (independent texts over 26 letters and blanks),
-// 1 similar pairs (a text against a copy with one replacement in twenty
-// bytes), 2 names (5 to 20 bytes against one or two typing errors; length
-// ignored). Run with --benchmark_repetitions and
+// Sets: those of bench/complev_pairs.h. Run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving and compare medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/complev_pairs.h"
 #include "bench/direct_call.h"
 #include "module/entries.h"
 #include "tests/reference/levenshtein.h"
@@ -38,72 +35,11 @@ namespace {
 
 using bench::DirectCall;
 
-enum Set : int { Random = 0, Similar = 1, Names = 2 };
-
-struct Pair {
-    std::string a, b;
-};
-
-std::string RandomText(std::mt19937_64& rng, std::size_t n) {
-    std::string s(n, ' ');
-    for (char& c : s) c = "etaoinshrdlucmfwypvbgkjqxz    "[rng() % 30];
-    return s;
-}
-
-// Names of 5 to 20 bytes and a variant of each with one or two typing errors.
-std::vector<Pair> NamePairs() {
-    const char* first[] = {"Anna", "Bartholomew", "Christina", "Dmitri", "Eleanor", "Francesca",
-                           "Gwendolyn", "Hiroshi", "Isabella", "Jonathan", "Katarzyna", "Leopold"};
-    const char* last[] = {"Smith", "Okonkwo", "Fitzgerald", "Nakamura", "Andersson", "Hernandez",
-                          "Kowalski", "Papadopoulos", "Nguyen", "Oyelaran", "Lindqvist", "Moreau"};
-    std::mt19937_64 rng(42);
-    std::vector<Pair> pairs;
-    for (int i = 0; i < 512; ++i) {
-        std::string name = std::string(first[rng() % 12]) + " " + last[rng() % 12];
-        if (name.size() > 20) name.resize(20);
-        std::string typo = name;
-        for (int e = 0; e < 1 + static_cast<int>(rng() % 2); ++e) {
-            const std::size_t at = rng() % typo.size();
-            switch (rng() % 3) {
-                case 0: typo[at] = static_cast<char>('a' + rng() % 26); break;
-                case 1: typo.insert(at, 1, static_cast<char>('a' + rng() % 26)); break;
-                default: typo.erase(at, 1); break;
-            }
-        }
-        pairs.push_back({name, typo});
-    }
-    return pairs;
-}
-
-// Pairs of one set and length: several, so that a run is not one lucky pair.
-const std::vector<Pair>& Pairs(int set, std::size_t n) {
-    static std::vector<std::pair<std::pair<int, std::size_t>, std::vector<Pair>>> cache;
-    for (auto& [key, pairs] : cache)
-        if (key == std::pair{set, n}) return pairs;
-    std::vector<Pair> pairs;
-    if (set == Names) {
-        pairs = NamePairs();
-    } else {
-        std::mt19937_64 rng(n * 2 + static_cast<std::size_t>(set));
-        const int count = n >= 16384 ? 2 : 4;
-        for (int k = 0; k < count; ++k) {
-            Pair p{RandomText(rng, n), {}};
-            if (set == Random) {
-                p.b = RandomText(rng, n);
-            } else {
-                p.b = p.a;
-                for (std::size_t e = 0; e < std::max<std::size_t>(n / 20, 1); ++e)
-                    p.b[rng() % n] = static_cast<char>('a' + rng() % 26);
-            }
-            // Neither text ends in a blank: the module would trim it, the peers not.
-            p.a.back() = 'e';
-            p.b.back() = 'e';
-            pairs.push_back(std::move(p));
-        }
-    }
-    cache.push_back({{set, n}, std::move(pairs)});
-    return cache.back().second;
-}
+using bench::Names;
+using bench::Pair;
+using bench::Pairs;
+using bench::Random;
+using bench::Similar;
 
 void Label(benchmark::State& state, int set, std::int64_t cutoff) {
     static const char* const names[] = {"random", "similar", "names"};
@@ -118,9 +54,9 @@ void BM_Complev(benchmark::State& state) {
     for (const Pair& p : Pairs(set, static_cast<std::size_t>(state.range(1)))) {
         std::vector<DirectCall::Arg> args{DirectCall::text(p.a), DirectCall::text(p.b)};
         if (cutoff > 0) args.push_back(DirectCall::number(static_cast<double>(cutoff)));
-        calls.emplace_back(bench::attachedHost(), lix::Slot::COMPLEV, std::move(args));
+        calls.emplace_back(bench::boundHost(), lix::Slot::COMPLEV, std::move(args));
     }
-    hostsim::Host& host = bench::attachedHost();
+    hostsim::Host& host = bench::boundHost();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(calls[i]());

@@ -20,14 +20,11 @@ namespace {
 
 hostsim::Host& sharedHost() {
     static hostsim::Host host(bench::benchConfig());
-    static const bool attached = [] {
-        if (!host.attach(hostsim::loadModule(hostsim::defaultModulePath()))) {
-            std::fprintf(stderr, "cannot attach the module: %s\n", host.error().c_str());
-            std::exit(1);
-        }
-        return true;
-    }();
-    (void)attached;
+    static const hostsim::Binding binding(host, bench::loadedModule());
+    if (!binding.ok()) {
+        std::fprintf(stderr, "cannot bind the module: %s\n", binding.error().c_str());
+        std::exit(1);
+    }
     return host;
 }
 

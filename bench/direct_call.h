@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "hostsim/binding.h"
 #include "hostsim/substitute_host.h"
 #include "module/entries.h"
 
@@ -84,18 +85,21 @@ private:
     lix::NumericEntry entry_;
 };
 
-// A host with the module attached, shared by a benchmark binary.
-// A host that serves the ScratchPool as a production host does.
+// A host that serves the ScratchPool as a production host serving one
+// thread does: the module carves its scratch blocks itself.
 inline hostsim::HostConfig benchConfig() {
     hostsim::HostConfig config;
-    config.scratchFastPath = true;
+    config.scratch = hostsim::ScratchServing::ModuleCarves;
     return config;
 }
 
-inline hostsim::Host& attachedHost() {
+// A host with the module bound to it, shared by a benchmark binary (neither
+// ever ends).
+inline hostsim::Host& boundHost() {
     static hostsim::Host* host = [] {
         auto* h = new hostsim::Host(benchConfig());
-        if (!loadedModule().ok() || !h->attach(loadedModule())) std::abort();
+        const auto* binding = new hostsim::Binding(*h, loadedModule());
+        if (!binding->ok()) std::abort();
         return h;
     }();
     return *host;

@@ -10,11 +10,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <type_traits>
 
 #include "host/host.h"
+#include "hostsim/binding.h"
+#include "hostsim/linked_module.h"
 #include "hostsim/message_log.h"
 #include "hostsim/services.h"
 #include "rng/generator_method.h"
@@ -39,7 +42,7 @@ struct BenchHost {
     BenchHost() : services(log) {
         vector.fill(nullptr);
         vector[lix::HostVectorWord::HostServices] = services.record();
-        lix::host::hostPointers() = {vector.data(), services.record()};
+        binding.emplace(vector.data(), hostsim::linkedModule());
         // Answer the processor query from a fixed value, so RDRAND's draws
         // measure the instruction and the module, not this host's CPUID.
         services.setHardwareRandom(lix::rng::HardwareAvailable());
@@ -47,6 +50,7 @@ struct BenchHost {
     hostsim::MessageLog log;
     hostsim::Services services;
     std::array<void*, lix::HostVectorWords> vector{};
+    std::optional<hostsim::Binding> binding;
 };
 BenchHost& host() {
     static BenchHost instance;

@@ -78,7 +78,7 @@ void NeedleArgs(benchmark::internal::Benchmark* b) {
 
 void BM_Find(benchmark::State& state) {
     const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
-    DirectCall call(bench::attachedHost(), lix::Slot::FIND, {DirectCall::text(h.text), DirectCall::text(h.needle)});
+    DirectCall call(bench::boundHost(), lix::Slot::FIND, {DirectCall::text(h.text), DirectCall::text(h.needle)});
     if (call() != static_cast<double>(h.text.size() - h.needle.size() + 1)) state.SkipWithError("wrong position");
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
@@ -97,7 +97,7 @@ BENCHMARK(BM_Memmem)->Apply(NeedleArgs);
 // FIND with I compares through the UppercaseMap.
 void BM_FindIgnoreCase(benchmark::State& state) {
     const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
-    DirectCall call(bench::attachedHost(), lix::Slot::FIND,
+    DirectCall call(bench::boundHost(), lix::Slot::FIND,
                     {DirectCall::text(h.text), DirectCall::text(h.needle), DirectCall::text("i")});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.text.size()));
@@ -118,7 +118,7 @@ void BM_FindPeriodic(benchmark::State& state, const char* modifiers, bool backwa
     std::vector<DirectCall::Arg> args{DirectCall::text(PeriodicText()), DirectCall::text(PeriodicNeedle(state.range(0)))};
     if (*modifiers != '\0') args.push_back(DirectCall::text(modifiers));
     if (backward) args.push_back(DirectCall::number(-static_cast<double>(TextBytes)));
-    DirectCall call(bench::attachedHost(), lix::Slot::FIND, std::move(args));
+    DirectCall call(bench::boundHost(), lix::Slot::FIND, std::move(args));
     if (call() != 0) state.SkipWithError("wrong position");
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
@@ -139,7 +139,7 @@ BENCHMARK(BM_MemmemPeriodic)->Arg(16)->Arg(1000)->Arg(32767);
 
 // COUNTC with a one-byte list, a four-byte list and a class letter.
 void BM_Countc(benchmark::State& state, const char* list, const char* modifiers) {
-    DirectCall call(bench::attachedHost(), lix::Slot::COUNTC,
+    DirectCall call(bench::boundHost(), lix::Slot::COUNTC,
                     {DirectCall::text(Text()), DirectCall::text(list), DirectCall::text(modifiers)});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
@@ -190,7 +190,7 @@ BENCHMARK_CAPTURE(BM_NibbleClassifierPeer, sixteen_bytes, SixteenBytes);
 // byte it lacks, and the table loop over the same bytes.
 constexpr const char* ShortName = "Measurement_7";
 void BM_CountcShort(benchmark::State& state, const char* list) {
-    DirectCall call(bench::attachedHost(), lix::Slot::COUNTC,
+    DirectCall call(bench::boundHost(), lix::Slot::COUNTC,
                     {DirectCall::text(ShortName), DirectCall::text(list), DirectCall::text("")});
     for (auto _ : state) benchmark::DoNotOptimize(call());
 }
@@ -198,7 +198,7 @@ BENCHMARK_CAPTURE(BM_CountcShort, four_bytes, "aeio");
 BENCHMARK_CAPTURE(BM_CountcShort, sixteen_bytes, SixteenBytes);
 
 void BM_FindcShort(benchmark::State& state) {
-    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
+    DirectCall call(bench::boundHost(), lix::Slot::FINDC,
                     {DirectCall::text(ShortName), DirectCall::text("#@"), DirectCall::text("")});
     for (auto _ : state) benchmark::DoNotOptimize(call());
 }
@@ -222,7 +222,7 @@ BENCHMARK(BM_TableLookupLoopShort);
 // that holds every byte of the text but one at its end.
 void BM_Findc(benchmark::State& state, const char* list, const char* modifiers) {
     const std::string text = std::string(Text(), 0, Text().size() - 1) + "#";
-    DirectCall call(bench::attachedHost(), lix::Slot::FINDC,
+    DirectCall call(bench::boundHost(), lix::Slot::FINDC,
                     {DirectCall::text(text), DirectCall::text(list), DirectCall::text(modifiers)});
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

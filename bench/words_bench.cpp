@@ -89,8 +89,7 @@ private:
 class Module {
 public:
     Module() {
-        static const hostsim::LoadedModule loaded = hostsim::loadModule(hostsim::defaultModulePath());
-        ok_ = loaded.ok() && host_.attach(loaded);
+        ok_ = binding_.ok();
     }
     bool ok() const { return ok_; }
     hostsim::Host& host() { return host_; }
@@ -100,6 +99,7 @@ public:
 
 private:
     hostsim::Host host_{bench::benchConfig()};
+    hostsim::Binding binding_{host_, bench::loadedModule()};
     bool ok_ = false;
 };
 
@@ -109,7 +109,7 @@ bool CallRepeatedly(benchmark::State& state, int slot, std::uint8_t kind, std::v
                     std::vector<double> numbers) {
     Module module;
     if (!module.ok()) {
-        state.SkipWithError("the module could not be attached");
+        state.SkipWithError("the module could not be bound");
         return false;
     }
     Site site(module.host(), kind, std::move(texts), std::move(numbers));

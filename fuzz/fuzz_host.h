@@ -1,4 +1,4 @@
-// What the fuzz targets share: the module linked into the target and attached
+// What the fuzz targets share: the module linked into the target and bound
 // to substitute hosts (one a session encoding), the decoding of fuzz input
 // into host values, and the check that ends a run at the first fault.
 #pragma once
@@ -14,26 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "fuzz/entries_input.h"
 #include "host/records.h"
+#include "hostsim/binding.h"
+#include "hostsim/linked_module.h"
 #include "hostsim/substitute_host.h"
 #include "module/image_records.h"
 #include "strings/simd/level.h"
 
-extern "C" const lix::ImageInformation* mcn_main(void** hostVector, std::uint64_t) noexcept;
-extern "C" std::uint64_t qkvercn1(void* buffer) noexcept;
-
 namespace fuzz {
 
-// The module as linked into this program, in the shape the loader gives.
-inline hostsim::LoadedModule linkedModule() {
-    hostsim::LoadedModule m;
-    m.handle = reinterpret_cast<void*>(&mcn_main);
-    m.mcnMain = &mcn_main;
-    m.qkvercn1 = &qkvercn1;
-    return m;
-}
+using hostsim::linkedModule;
 
 [[noreturn]] inline void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz: %s\n", what.c_str());
@@ -41,19 +32,26 @@ inline hostsim::LoadedModule linkedModule() {
     std::abort();
 }
 
-// A host for the encoding, attached once and reused; each run starts a fresh
-// session and clears any failure injection of the run before.
+// A host for the encoding, made once and reused, with the module bound to it
+// (the one binding is switched when the other host's turn comes); each run
+// starts a fresh session and clears any failure injection of the run before.
 inline hostsim::Host& hostFor(hostsim::Encoding encoding) {
-    static std::unique_ptr<hostsim::Host> hosts[2];
-    std::unique_ptr<hostsim::Host>& h = hosts[encoding == hostsim::Encoding::Utf8 ? 1 : 0];
+    static struct {
+        std::unique_ptr<hostsim::Host> hosts[2];
+        std::unique_ptr<hostsim::Binding> binding;  // ends before the hosts
+    } made;
+    std::unique_ptr<hostsim::Host>& h = made.hosts[encoding == hostsim::Encoding::Utf8 ? 1 : 0];
+    std::unique_ptr<hostsim::Binding>& binding = made.binding;
     if (!h) {
         hostsim::HostConfig config;
         config.encoding = encoding;
         h = std::make_unique<hostsim::Host>(config);
-        if (!h->attach(linkedModule())) fail("cannot attach: " + h->error());
     }
-    // The module keeps one host's pointers: point them at this one.
-    lix::host::hostPointers() = {h->vector(), h->services().record()};
+    if (binding == nullptr || binding->host() != h.get()) {
+        binding.reset();
+        binding = std::make_unique<hostsim::Binding>(*h, linkedModule());
+        if (!binding->ok()) fail("cannot bind: " + binding->error());
+    }
     h->makeCurrent();
     h->clearAllocationFailures();
     h->messages().clear();

@@ -3,6 +3,7 @@
 // HostVector or HostServices word.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -62,11 +63,13 @@ EncodingObject* encodingObject() noexcept;
 
 // ------------------------------------------------------------- host calls
 
-// Entry e of host module m, typed; marks module m as called first.
+// Entry e of host module m, typed; marks module m as called first. Calls on
+// many threads mark the one process-wide byte at once: the store is atomic
+// (a plain byte store on every target), so that they do not race.
 template <typename Fn>
 inline Fn hostCall(HostCallId id) noexcept {
     auto* flags = vectorWord<std::uint8_t*>(HostVectorWord::HostCallFlags);
-    flags[id.module] = 1;
+    std::atomic_ref<std::uint8_t>(flags[id.module]).store(1, std::memory_order_relaxed);
     auto** modules = vectorWord<void***>(HostVectorWord::HostCallTable);
     return reinterpret_cast<Fn>(modules[id.module][id.entry]);
 }

@@ -1,6 +1,7 @@
-// Making one call through the FunctionTable: the ArgumentBlock, the argument
-// values and the result in guarded call memory, the entry run under the
-// fatal-error jump point, then everything read back.
+// Making one call through the FunctionTable: what the call holds while it
+// runs (CallScope), the ArgumentBlock, the argument values and the result in
+// guarded call memory, the entry run under the fatal-error jump point, then
+// everything read back.
 #include <bit>
 #include <csetjmp>
 #include <cstring>
@@ -52,31 +53,91 @@ bool isQuotedWordScan(int slot) {
 // A numeric result the entry did not write keeps this signalling NaN.
 constexpr std::uint64_t PoisonBits = 0x7FF4DEADBEEF0001ull;
 
+// Entries whose calls may set up what later calls share without a lock: the
+// session context in slot 37, which COMPCOST and COMPGED fetch on every call
+// and the word functions when they take the default delimiters, and, in a
+// multibyte session, the encoding object that the searches and the word
+// functions cache in the host's case services on first use.
+bool mayCreateSessionContext(int slot) {
+    using namespace lix::Slot;
+    return slot == COMPCOST || slot == COMPGED || slot == COUNTW || slot == FINDW;
+}
+
+bool mayFetchEncodingObject(int slot) {
+    using namespace lix::Slot;
+    return slot == FIND || slot == FINDC || slot == COUNTC || slot == COUNTW || slot == FINDW;
+}
+
+bool encodingObjectCached(Host::Impl& h) {
+    auto** services = static_cast<void**>(h.vector[lix::HostVectorWord::HostServices]);
+    auto** cases = static_cast<void**>(services[lix::HostServicesWord::CaseServices]);
+    return cases != nullptr && cases[lix::CaseServicesWord::EncodingObjectCache] != nullptr;
+}
+
 }  // namespace
 
-bool Host::Impl::runGuarded(const std::function<void()>& fn) {
-    setCurrentHost(this);
+CallScope::CallScope(Host& host, int slot, Session* session)
+    : host_(*host.impl_),
+      session_(session != nullptr ? *session->impl_ : *host.impl_->session->impl_),
+      outerCurrent_(threadCurrentHost()) {
+    Host::Impl& h = host_;
+    if (h.module != nullptr) {
+        binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
+        if (h.module->bound != &h && !h.attachedWithoutBinding) {
+            error_ = "the module is not bound to this host";
+            return;
+        }
+    }
+    if (!h.scratch.perThread()) oneCallAtATime_ = std::unique_lock<std::mutex>(h.oneCallAtATime);
+    const bool contextPending = mayCreateSessionContext(slot) && !session_.contextReady.load(std::memory_order_acquire);
+    const bool encodingPending = mayFetchEncodingObject(slot) && !h.encodingReady.load(std::memory_order_acquire);
+    if (contextPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
+    if (encodingPending) firstEncodingCalls_ = std::unique_lock<std::mutex>(h.firstEncodingCalls);
+    if (slot == lix::Slot::COMPCOST)
+        costTableAlone_ = std::unique_lock<TurnstileLock>(session_.costTable);
+    else if (slot == lix::Slot::COMPGED)
+        costTableShared_ = std::shared_lock<TurnstileLock>(session_.costTable);
+    setCurrentHost(&h);
+}
+
+CallScope::~CallScope() {
+    // A call that had its turn tells later calls what it left set up; they
+    // then go without the turn and see what it wrote.
+    if (firstCalls_.owns_lock() && session_.slots[lix::SessionContextSlot] != nullptr)
+        session_.contextReady.store(true, std::memory_order_release);
+    if (firstEncodingCalls_.owns_lock() && encodingObjectCached(host_))
+        host_.encodingReady.store(true, std::memory_order_release);
+    setCurrentHost(outerCurrent_);
+}
+
+bool Host::Impl::runGuarded(const std::function<void()>& fn, std::int64_t& fatalCode) {
+    CallFrame& f = callFrame();
     JumpPoint point;
-    JumpPoint* const saved = jumpPoint;
-    jumpPoint = &point;
-    fatalCode = 0;
+    const CallFrame outer = f;
+    f.jumpPoint = &point;
+    f.fatalCode = 0;
     bool fatal = false;
     if (HOSTSIM_SET_JUMP(point) == 0) {
         fn();
     } else {
         fatal = true;
     }
-    jumpPoint = saved;
+    fatalCode = f.fatalCode;
+    f = outer;
     return fatal;
 }
 
 CallResult Host::guarded(const std::function<void()>& fn) {
     Impl& h = *impl_;
-    const std::size_t before = h.log.size();
+    MessageLog::Capture capture(h.log);
+    Host::Impl* const outer = threadCurrentHost();
+    setCurrentHost(&h);
     CallResult r;
-    r.fatal = h.runGuarded(fn);
-    r.fatalCode = r.fatal ? h.fatalCode : 0;
-    r.messages.assign(h.log.all().begin() + static_cast<std::ptrdiff_t>(before), h.log.all().end());
+    std::int64_t code = 0;
+    r.fatal = h.runGuarded(fn, code);
+    r.fatalCode = r.fatal ? code : 0;
+    setCurrentHost(outer);
+    r.messages = std::move(capture.messages());
     return r;
 }
 
@@ -100,7 +161,7 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
     Impl& h = *impl_;
     CallResult r;
     if (h.table == nullptr || !h.session) {
-        r.error = "no module is attached";
+        r.error = "no module is bound to this host";
         return r;
     }
     if (slot < 1 || slot > lix::FunctionTableSlots) {
@@ -118,11 +179,18 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         return r;
     }
 
+    CallSite single;
+    CallSite& s = site != nullptr ? *site : single;
+    const CallScope scope(*this, slot, s.session);
+    if (!scope.ok()) {
+        r.error = scope.error();
+        return r;
+    }
+    Session& session = s.session != nullptr ? *s.session : *h.session;
+
     // Everything the call is handed lives in this pool and is checked when it goes.
     GuardedPool memory("call memory of " + std::string(slotName(slot)), h.failures, h.violations);
 
-    CallSite single;
-    CallSite& s = site != nullptr ? *site : single;
     const int n = static_cast<int>(args.size());
     const std::size_t blockBytes = lix::argumentBlockSize(n);
     lix::ArgumentBlock* block;
@@ -134,7 +202,7 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         block = static_cast<lix::ArgumentBlock*>(memory.allocate(blockBytes, false));
         block->siteState = 0;
     }
-    block->context = h.session->context();
+    block->context = session.context();
     block->form = s.form;
     block->siteKind = s.kind;
     block->argCount = n;
@@ -212,9 +280,11 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
     }
 
     // The call.
-    const std::size_t logBefore = h.log.size();
-    const ScratchArena::Snapshot scratchBefore = h.scratch.snapshot();
+    MessageLog::Capture capture(h.log);
+    ScratchArena& scratch = h.scratch.arena();
+    const ScratchArena::Snapshot scratchBefore = scratch.snapshot();
     volatile std::uint32_t status = 0;
+    std::int64_t fatalCode = 0;
     r.fatal = h.runGuarded([&] {
         if (shape == Shape::Direct) {
             status = reinterpret_cast<lix::DirectEntry>(entry)(values[0], buffer);
@@ -224,12 +294,12 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
             status = reinterpret_cast<lix::CharacterEntry>(entry)(
                 block, static_cast<lix::CharacterValue*>(resultPointer));
         }
-    });
+    }, fatalCode);
     r.status = r.fatal ? 0 : status;
-    r.fatalCode = r.fatal ? h.fatalCode : 0;
-    if (!r.fatal && !h.scratch.releasedTo(scratchBefore))
-        h.violations.push_back(std::string(slotName(slot)) + " did not release the scratch pool to its mark");
-    h.scratch.resetTo(scratchBefore);
+    r.fatalCode = r.fatal ? fatalCode : 0;
+    if (!r.fatal && !scratch.releasedTo(scratchBefore))
+        h.violations.add(std::string(slotName(slot)) + " did not release the scratch pool to its mark");
+    scratch.resetTo(scratchBefore);
     s.state_ = block->siteState;
 
     // Read everything back.
@@ -238,16 +308,16 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         const std::int64_t physical = memory.blockSize(cv->data);
         std::int64_t length = cv->length;
         if (physical >= 0 && length > physical) {
-            h.violations.push_back(std::string(slotName(slot)) + ": " + what + " length " +
-                                   std::to_string(length) + " runs past its " +
-                                   std::to_string(physical) + "-byte block");
+            h.violations.add(std::string(slotName(slot)) + ": " + what + " length " +
+                             std::to_string(length) + " runs past its " + std::to_string(physical) +
+                             "-byte block");
             length = physical;
         }
         return std::string(reinterpret_cast<const char*>(cv->data), static_cast<std::size_t>(length));
     };
     for (int i = 0; i < n; ++i)
         if (entries[i].marks & lix::MarkAtFault) r.marks.push_back(i);
-    r.messages.assign(h.log.all().begin() + static_cast<std::ptrdiff_t>(logBefore), h.log.all().end());
+    r.messages = std::move(capture.messages());
     r.arguments = args;
     for (int i = 0; i < n; ++i) {
         if (numbers[i] != nullptr) r.arguments[i].number = *numbers[i];

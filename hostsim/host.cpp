@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "hostsim/host_impl.h"
@@ -90,7 +92,20 @@ lix::HostPool* Session::pool() { return impl_->pool.record(); }
 
 // ------------------------------------------------------------------- host
 
-Host::Impl::Impl(Host* owner, HostConfig c) : self(owner), config(std::move(c)), modules(lix::HostCallModules) {
+namespace {
+
+bool modulesCarve(const HostConfig& config) {
+    return config.scratchFastPath || config.scratch == ScratchServing::ModuleCarves;
+}
+
+}  // namespace
+
+Host::Impl::Impl(Host* owner, HostConfig c)
+    : self(owner),
+      config(std::move(c)),
+      modules(lix::HostCallModules),
+      scratch(failures, violations, config.scratch != ScratchServing::Guarded || config.scratchFastPath,
+              !modulesCarve(config)) {
     using namespace lix::HostVectorWord;
     for (int m = 0; m < lix::HostCallModules; ++m) moduleTable[m] = modules[m].data();
     installHostCalls();
@@ -104,6 +119,7 @@ Host::Impl::Impl(Host* owner, HostConfig c) : self(owner), config(std::move(c)),
         const std::int32_t kind = config.encodingKind.value_or(lix::SessionKindHostPositions);
         encodingInfo.multibyte = 1;
         encodingInfo.kind = kind;
+        encodingReady = false;
 #if LIX_WITH_ICU
         makeUtf8EncodingObject(encodingObject, kind);
         services.setEncodingObject(&encodingObject);
@@ -118,28 +134,43 @@ Host::Impl::Impl(Host* owner, HostConfig c) : self(owner), config(std::move(c)),
     openSession();
 }
 
+std::unique_ptr<Session> Host::Impl::makeSession(const std::string& name) {
+    return std::make_unique<Session>(std::make_unique<Session::Impl>(name, failures, violations));
+}
+
 void Host::Impl::openSession() {
     session.reset();
-    session = std::make_unique<Session>(std::make_unique<Session::Impl>(failures, violations));
+    session = makeSession("session pool");
     root.ownerContext = session->context();
 }
 
 Host::Host(HostConfig config) : impl_(std::make_unique<Impl>(this, std::move(config))) { makeCurrent(); }
 
 Host::~Host() {
-    impl_->releaseEverything();
-    const ViolationLog& all = impl_->violations;
-    for (std::size_t i = impl_->violationsSeen; i < all.size(); ++i)
-        std::fprintf(stderr, "hostsim: %s\n", all[i].c_str());
-    if (currentHost() == impl_.get()) setCurrentHost(nullptr);
+    Impl& h = *impl_;
+    if (h.bindings.load() != 0) std::fprintf(stderr, "hostsim: a host ended while the module was bound to it\n");
+    if (ModuleBindings* m = h.module) {
+        std::unique_lock<TurnstileLock> alone(m->calls);
+        if (m->bound == &h) m->bound = nullptr;
+    }
+    forgetDefaultHost(&h);
+    h.releaseEverything();
+    const std::vector<std::string> all = h.violations.all();
+    for (std::size_t i = h.violationsSeen; i < all.size(); ++i) std::fprintf(stderr, "hostsim: %s\n", all[i].c_str());
+    if (currentHost() == &h) setCurrentHost(nullptr);
 }
 
 void Host::Impl::releaseEverything() {
     session.reset();
+    {
+        std::lock_guard<std::mutex> hold(sessionsLock);
+        sessions.clear();
+    }
     root.ownerContext = nullptr;
     table = nullptr;
     tablePool.releaseAll();
-    scratch.release(nullptr);
+    scratch.releaseAll();
+    std::lock_guard<std::mutex> hold(extraPoolsLock);
     for (const auto& pool : extraPools) pool->releaseAll();
 }
 
@@ -154,40 +185,17 @@ Host* Host::current() {
     return impl != nullptr ? impl->self : nullptr;
 }
 
-bool Host::attach(const LoadedModule& module) {
-    Impl& h = *impl_;
-    if (!module.ok()) {
-        h.error = module.error.empty() ? "the module is not loaded" : module.error;
-        return false;
-    }
-    if (h.config.encoding == Encoding::Utf8 && !LIX_WITH_ICU) {
-        h.error = "UTF-8 not supported: this host was built without ICU";
-        return false;
-    }
-    makeCurrent();
-    h.image = module.mcnMain(h.vector.data(), 0);
-    if (h.image == nullptr || h.image->moduleList == nullptr || h.image->moduleList[0] == nullptr) {
-        h.error = "the image information names no module";
-        return false;
-    }
-    const lix::ModuleDescriptor* descriptor = h.image->moduleList[0];
-    if (descriptor->instanceEntry == nullptr) {
-        h.error = "the module descriptor has no instance entry";
-        return false;
-    }
-    h.table = descriptor->instanceEntry();
-    if (h.table == nullptr) {
-        h.error = "the instance entry returned no function table";
-        return false;
-    }
-    return true;
-}
-
 const std::string& Host::error() const { return impl_->error; }
 void** Host::vector() { return impl_->vector.data(); }
 const lix::ImageInformation* Host::image() const { return impl_->image; }
 void** Host::functionTable() const { return impl_->table; }
 Session& Host::session() { return *impl_->session; }
+Session& Host::openSession() {
+    Impl& h = *impl_;
+    std::lock_guard<std::mutex> hold(h.sessionsLock);
+    h.sessions.push_back(h.makeSession("session pool " + std::to_string(h.sessions.size() + 2)));
+    return *h.sessions.back();
+}
 MessageLog& Host::messages() { return impl_->log; }
 Services& Host::services() { return impl_->services; }
 const HostConfig& Host::config() const { return impl_->config; }
@@ -202,48 +210,77 @@ void Host::setHardwareRandom(std::optional<bool> available) {
     impl_->services.setHardwareRandom(available);
 }
 void Host::setClock(std::function<double()> clock) { impl_->services.setClock(std::move(clock)); }
-void Host::setStartupOptions(std::string text) { impl_->config.startupOptions = std::move(text); }
-void Host::setDefaultNaming(std::string rule) { impl_->config.defaultNaming = std::move(rule); }
+void Host::setStartupOptions(std::string text) {
+    std::lock_guard<std::mutex> hold(impl_->optionsLock);
+    impl_->config.startupOptions = std::move(text);
+}
+void Host::setDefaultNaming(std::string rule) {
+    std::lock_guard<std::mutex> hold(impl_->optionsLock);
+    impl_->config.defaultNaming = std::move(rule);
+}
 void Host::failOptionText(bool fail, std::int64_t status) { impl_->optionTextFailure = fail ? status : 0; }
 void Host::failNamedNumericOption(bool fail) { impl_->failNamedOption = fail; }
 
 void Host::failAllocation(long nth, bool fromThenOn) { impl_->failures.failAt(nth, fromThenOn); }
 void Host::clearAllocationFailures() { impl_->failures.clear(); }
 std::vector<std::string> Host::guardViolations() const {
-    impl_->violationsSeen = impl_->violations.size();
-    return impl_->violations;
+    std::vector<std::string> all = impl_->violations.all();
+    std::lock_guard<std::mutex> hold(impl_->violationsSeenLock);
+    impl_->violationsSeen = all.size();
+    return all;
 }
 
 void Host::resetSession() { impl_->openSession(); }
 
 lix::HostPool* Host::tablePool() { return impl_->tablePool.record(); }
 lix::ScratchPool* Host::scratchPool() { return impl_->scratch.record(); }
-std::size_t Host::scratchDepth() const { return impl_->scratch.depth(); }
+std::size_t Host::scratchDepth() const { return impl_->scratch.arena().depth(); }
 lix::HostPool* Host::newPool() {
-    impl_->extraPools.push_back(std::make_unique<GuardedPool>(
-        "pool " + std::to_string(impl_->extraPools.size() + 1), impl_->failures, impl_->violations));
-    return impl_->extraPools.back()->record();
+    Impl& h = *impl_;
+    std::lock_guard<std::mutex> hold(h.extraPoolsLock);
+    h.extraPools.push_back(
+        std::make_unique<GuardedPool>("pool " + std::to_string(h.extraPools.size() + 1), h.failures, h.violations));
+    return h.extraPools.back()->record();
 }
 
 std::int64_t Host::blockSize(const void* block) const {
-    std::int64_t size = impl_->tablePool.blockSize(block);
-    if (size < 0 && impl_->session) size = impl_->session->impl_->pool.blockSize(block);
-    for (const auto& pool : impl_->extraPools)
+    Impl& h = *impl_;
+    std::int64_t size = h.tablePool.blockSize(block);
+    if (size < 0 && h.session) size = h.session->impl_->pool.blockSize(block);
+    {
+        std::lock_guard<std::mutex> hold(h.sessionsLock);
+        for (const auto& s : h.sessions)
+            if (size < 0) size = s->impl_->pool.blockSize(block);
+    }
+    std::lock_guard<std::mutex> hold(h.extraPoolsLock);
+    for (const auto& pool : h.extraPools)
         if (size < 0) size = pool->blockSize(block);
     return size;
 }
 
 void Host::checkGuards() {
-    impl_->tablePool.checkGuards();
-    if (impl_->session) impl_->session->impl_->pool.checkGuards();
-    for (const auto& pool : impl_->extraPools) pool->checkGuards();
+    Impl& h = *impl_;
+    h.tablePool.checkGuards();
+    if (h.session) h.session->impl_->pool.checkGuards();
+    {
+        std::lock_guard<std::mutex> hold(h.sessionsLock);
+        for (const auto& s : h.sessions) s->impl_->pool.checkGuards();
+    }
+    std::lock_guard<std::mutex> hold(h.extraPoolsLock);
+    for (const auto& pool : h.extraPools) pool->checkGuards();
 }
 
-void Host::useFunctionTable(void** table) { impl_->table = table; }
+void Host::useFunctionTable(void** table) {
+    impl_->table = table;
+    impl_->module = nullptr;
+}
 
 const std::uint8_t* Host::hostCallFlags() const { return impl_->flags.data(); }
-Host::OptionFoundCounts Host::optionFoundCounts() const { return impl_->optionFound; }
-const std::vector<std::int64_t>& Host::reportedOptionStatuses() const {
+Host::OptionFoundCounts Host::optionFoundCounts() const {
+    return {impl_->outerBefore.load(), impl_->inner.load(), impl_->outerAfter.load()};
+}
+std::vector<std::int64_t> Host::reportedOptionStatuses() const {
+    std::lock_guard<std::mutex> hold(impl_->statusesLock);
     return impl_->reportedStatuses;
 }
 int Host::reencodeCalls() const { return impl_->reencodeCalls; }

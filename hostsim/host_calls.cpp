@@ -1,5 +1,7 @@
 // The HostCall services, by (module, entry), with exactly the signatures the
-// module calls them with. Each finds its host through currentHost().
+// module calls them with. Each finds its host through currentHost(), and any
+// number of threads may be in them at once.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,15 @@ namespace hostsim {
 namespace {
 
 thread_local Host::Impl* current = nullptr;
+thread_local CallFrame frame;
+std::atomic<Host::Impl*> fallback{nullptr};
 
 constexpr char ShortHostText[] = "LIXHOST";
 constexpr char YearCutoffName[] = "YEARCUTOFF";
 constexpr std::int64_t OptionUnknown = 1;
 constexpr std::int64_t OptionFailed = 2;
 
-Host::Impl& host() { return *current; }
+Host::Impl& host() { return *currentHost(); }
 
 // ------------------------------------------------------------- module 39
 
@@ -53,10 +57,9 @@ std::int64_t formattedDiagnostic(const char* format, ...) {
 }
 
 void fatalError(std::int64_t code, std::int64_t) {
-    Host::Impl* impl = current;
-    if (impl != nullptr && impl->jumpPoint != nullptr) {
-        impl->fatalCode = code;
-        HOSTSIM_JUMP(*impl->jumpPoint);
+    if (frame.jumpPoint != nullptr) {
+        frame.fatalCode = code;
+        HOSTSIM_JUMP(*frame.jumpPoint);
     }
     // No call in progress to return to: the host ends the run cleanly.
     std::fprintf(stderr, "hostsim: fatal error %lld outside a guarded call\n",
@@ -67,7 +70,8 @@ void fatalError(std::int64_t code, std::int64_t) {
 std::int64_t optionText(std::int64_t, std::int64_t option, std::int64_t, std::int64_t, std::int64_t,
                         char** text, std::int64_t* length, std::int64_t, lix::CallContext*) {
     Host::Impl& h = host();
-    if (h.optionTextFailure != 0) return h.optionTextFailure;
+    if (const std::int64_t failure = h.optionTextFailure.load(); failure != 0) return failure;
+    std::lock_guard<std::mutex> hold(h.optionsLock);
     const std::string* value = nullptr;
     if (option == lix::OptionStartupText) value = &h.config.startupOptions;
     if (option == lix::OptionDefaultNaming) value = &h.config.defaultNaming;
@@ -80,7 +84,9 @@ std::int64_t optionText(std::int64_t, std::int64_t option, std::int64_t, std::in
 }
 
 std::int64_t reportOptionStatus(std::int64_t, std::int64_t status) {
-    host().reportedStatuses.push_back(status);
+    Host::Impl& h = host();
+    std::lock_guard<std::mutex> hold(h.statusesLock);
+    h.reportedStatuses.push_back(status);
     return 0;
 }
 
@@ -105,14 +111,14 @@ std::int64_t fillShortText(char* field8) {
 
 std::int64_t optionFoundOuter(std::int64_t, std::int64_t phase) {
     if (phase == -1)
-        ++host().optionFound.outerBefore;
+        ++host().outerBefore;
     else
-        ++host().optionFound.outerAfter;
+        ++host().outerAfter;
     return 0;
 }
 
 std::int64_t optionFoundInner(std::int64_t, std::int64_t, std::int64_t) {
-    ++host().optionFound.inner;
+    ++host().inner;
     return 0;
 }
 
@@ -136,7 +142,7 @@ std::int64_t hexadecimalText(const std::uint8_t* bytes, std::int64_t n, std::int
 
 std::int64_t storeSessionSlot(lix::CallContext* context, std::int64_t slot, void* pointer) {
     if (slot < 0 || slot >= SessionSlots) {
-        host().violations.push_back("store-session-slot: slot " + std::to_string(slot) +
+        host().violations.add("store-session-slot: slot " + std::to_string(slot) +
                                     " is outside the session record");
         return 1;
     }
@@ -293,11 +299,23 @@ static_assert(std::is_same_v<decltype(&multibyteCharKind), lix::HostCallFn::Mult
 
 }  // namespace
 
-Host::Impl* currentHost() { return current; }
+Host::Impl* currentHost() { return current != nullptr ? current : fallback.load(std::memory_order_acquire); }
+Host::Impl* threadCurrentHost() { return current; }
 void setCurrentHost(Host::Impl* impl) {
     current = impl;
-    if (impl != nullptr) impl->services.makeCurrent();
+    if (impl != nullptr)
+        impl->services.makeCurrent();
+    else
+        Services::clearCurrent();
 }
+void setDefaultHost(Host::Impl* impl) {
+    fallback.store(impl, std::memory_order_release);
+    impl->services.makeDefault();
+}
+void forgetDefaultHost(Host::Impl* impl) {
+    if (fallback.compare_exchange_strong(impl, nullptr)) impl->services.forgetDefault();
+}
+CallFrame& callFrame() { return frame; }
 
 void Host::Impl::installHostCalls() {
     using namespace lix::HostCall;

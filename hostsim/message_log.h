@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,14 +28,37 @@ struct IssuedMessage {
     std::string text;           // rendered with the host's own wording
 };
 
+// Calls from many threads add to one log; each call also keeps its own
+// messages (Capture), so that a call's result lists only what it issued.
 class MessageLog {
 public:
-    void add(IssuedMessage message) { messages_.push_back(std::move(message)); }
+    void add(IssuedMessage message);
+    // The log as it stands. Only while no call can add to it: copy() otherwise.
     const std::vector<IssuedMessage>& all() const { return messages_; }
-    void clear() { messages_.clear(); }
-    std::size_t size() const { return messages_.size(); }
+    std::vector<IssuedMessage> copy() const;
+    void clear();
+    std::size_t size() const;
+
+    // While it lives, what the calling thread adds to the log is also kept
+    // here: the messages of one call, whatever other threads issue meanwhile.
+    // Captures nest; an outer one sees what its inner ones see.
+    class Capture {
+    public:
+        explicit Capture(MessageLog& log);
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+        std::vector<IssuedMessage>& messages() { return messages_; }
+
+    private:
+        friend class MessageLog;
+        const MessageLog* log_;
+        Capture* outer_;
+        std::vector<IssuedMessage> messages_;
+    };
 
 private:
+    mutable std::mutex lock_;
     std::vector<IssuedMessage> messages_;
 };
 

@@ -1,7 +1,9 @@
 #include "hostsim/pools.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -28,23 +30,45 @@ namespace hostsim {
 // ------------------------------------------------------------- failures
 
 void AllocationFailures::failAt(long nth, bool fromThenOn) {
+    std::lock_guard<std::mutex> hold(lock_);
     countdown_ = nth > 0 ? nth : 0;
     fromThenOn_ = fromThenOn;
     failing_ = false;
+    armed_.store(countdown_ != 0, std::memory_order_release);
 }
 
 void AllocationFailures::clear() {
+    std::lock_guard<std::mutex> hold(lock_);
     countdown_ = 0;
     fromThenOn_ = false;
     failing_ = false;
+    armed_.store(false, std::memory_order_release);
 }
 
 bool AllocationFailures::nextFails() {
+    if (!armed_.load(std::memory_order_acquire)) return false;
+    std::lock_guard<std::mutex> hold(lock_);
     if (failing_) return true;
     if (countdown_ == 0) return false;
     if (--countdown_ != 0) return false;
     failing_ = fromThenOn_;
+    armed_.store(failing_, std::memory_order_release);
     return true;
+}
+
+void ViolationLog::add(std::string violation) {
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_.push_back(std::move(violation));
+}
+
+std::size_t ViolationLog::size() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.size();
+}
+
+std::vector<std::string> ViolationLog::all() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_;
 }
 
 // -------------------------------------------------------- guarded blocks
@@ -106,24 +130,25 @@ GuardedPool* GuardedPool::of(lix::HostPool* pool) {
 void* GuardedPool::allocate(std::uint64_t size, bool counted) {
     if (counted && failures_.nextFails()) return nullptr;
     if (size > LargestBlock) {
-        violations_.push_back(name_ + ": allocation of " + std::to_string(size) + " bytes refused");
+        violations_.add(name_ + ": allocation of " + std::to_string(size) + " bytes refused");
         return nullptr;
     }
     std::uint8_t* data = allocateGuarded(static_cast<std::size_t>(size));
     if (data == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
     blocks_.emplace(data, static_cast<std::size_t>(size));
     return data;
 }
 
 void* GuardedPool::reallocate(void* block, std::uint64_t newSize, bool counted) {
     if (block == nullptr) return allocate(newSize, counted);
-    auto it = blocks_.find(static_cast<std::uint8_t*>(block));
-    if (it == blocks_.end()) {
-        violations_.push_back(name_ + ": reallocation of a block this pool did not hand out");
+    const std::int64_t known = blockSize(block);
+    if (known < 0) {
+        violations_.add(name_ + ": reallocation of a block this pool did not hand out");
         return nullptr;
     }
     if (counted && failures_.nextFails()) return nullptr;
-    const std::size_t oldSize = it->second;
+    const auto oldSize = static_cast<std::size_t>(known);
     auto* moved = static_cast<std::uint8_t*>(allocate(newSize, false));
     if (moved == nullptr) return nullptr;
     std::memcpy(moved, block, oldSize < newSize ? oldSize : static_cast<std::size_t>(newSize));
@@ -132,72 +157,68 @@ void* GuardedPool::reallocate(void* block, std::uint64_t newSize, bool counted) 
 }
 
 void GuardedPool::release(void* block) {
+    std::unique_lock<std::mutex> hold(lock_);
     auto it = blocks_.find(static_cast<std::uint8_t*>(block));
     if (it == blocks_.end()) {
-        violations_.push_back(name_ + ": release of a block this pool did not hand out");
+        hold.unlock();
+        violations_.add(name_ + ": release of a block this pool did not hand out");
         return;
     }
-    checkAndFree(it->first, it->second, "at release");
+    const std::pair<std::uint8_t*, std::size_t> found = *it;
     blocks_.erase(it);
+    hold.unlock();
+    checkAndFree(found.first, found.second, "at release");
 }
 
 void GuardedPool::releaseAll() {
-    for (auto& [data, size] : blocks_) checkAndFree(data, size, "at the end of the pool");
-    blocks_.clear();
+    std::map<std::uint8_t*, std::size_t> all;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        all.swap(blocks_);
+    }
+    for (auto& [data, size] : all) checkAndFree(data, size, "at the end of the pool");
 }
 
 void GuardedPool::checkGuards() {
+    std::lock_guard<std::mutex> hold(lock_);
     for (auto& [data, size] : blocks_)
         if (!guardIntact(data, size))
-            violations_.push_back(name_ + ": write past the end of a " + std::to_string(size) +
-                                  "-byte block, found in a check");
+            violations_.add(name_ + ": write past the end of a " + std::to_string(size) +
+                            "-byte block, found in a check");
 }
 
 std::int64_t GuardedPool::blockSize(const void* block) const {
+    std::lock_guard<std::mutex> hold(lock_);
     auto it = blocks_.find(static_cast<std::uint8_t*>(const_cast<void*>(block)));
     return it == blocks_.end() ? -1 : static_cast<std::int64_t>(it->second);
 }
 
+std::size_t GuardedPool::liveBlocks() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return blocks_.size();
+}
+
 void GuardedPool::checkAndFree(std::uint8_t* data, std::size_t size, const char* when) {
     if (!guardIntact(data, size))
-        violations_.push_back(name_ + ": write past the end of a " + std::to_string(size) +
-                              "-byte block, found " + when);
+        violations_.add(name_ + ": write past the end of a " + std::to_string(size) +
+                        "-byte block, found " + when);
     freeGuarded(data, size);
 }
 
 // ---------------------------------------------------------- scratch pool
 
-namespace {
-
-ScratchArena* arenaOf(lix::ScratchPool* pool);
-
-void* scratchAllocate(lix::ScratchPool* pool, std::uint64_t size, std::uint64_t) {
-    return arenaOf(pool)->allocate(size);
-}
-
-void scratchRelease(lix::ScratchPool* pool, void* mark) { arenaOf(pool)->release(mark); }
-
-}  // namespace
-
-ScratchArena::ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath)
-    : failures_(failures), violations_(violations), fastPath_(fastPath) {
-    record_.pool.allocate = &scratchAllocate;
-    record_.pool.release = &scratchRelease;
-    record_.owner = this;
+ScratchArena::ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath,
+                           lix::ScratchPool* shown)
+    : failures_(failures), violations_(violations), fastPath_(fastPath), shown_(shown) {
     newChunk(fastPath_ ? ChunkDataSize : 0, !fastPath_);
 }
 
 ScratchArena::~ScratchArena() { popTo(0); }
 
-namespace {
-ScratchArena* arenaOf(lix::ScratchPool* pool) {
-    struct Layout {
-        lix::ScratchPool pool;
-        ScratchArena* owner;
-    };
-    return reinterpret_cast<Layout*>(pool)->owner;
+void ScratchArena::setCurrent(lix::ScratchChunk* chunk) {
+    current_ = chunk;
+    if (shown_ != nullptr) shown_->current = chunk;
 }
-}  // namespace
 
 lix::ScratchChunk* ScratchArena::newChunk(std::uint32_t dataSize, bool full) {
     const std::size_t size = lix::ScratchChunkDataOffset + std::size_t{dataSize};
@@ -208,29 +229,34 @@ lix::ScratchChunk* ScratchArena::newChunk(std::uint32_t dataSize, bool full) {
     chunk->freeBytes = full ? 0 : dataSize;
     chunk->dataSize = dataSize;
     pieces_.push_back({memory, size, true, chunk->link});
-    record_.pool.current = chunk;
+    setCurrent(chunk);
     return chunk;
 }
 
 void* ScratchArena::allocate(std::uint64_t size) {
     if (failures_.nextFails()) return nullptr;
     if (size > LargestBlock) {
-        violations_.push_back("scratch pool: request for " + std::to_string(size) + " bytes refused");
+        violations_.add("scratch pool: request for " + std::to_string(size) + " bytes refused");
         return nullptr;
     }
     if (!fastPath_ && size < LargestBlock) {
         lix::ScratchChunk* chunk = newChunk(static_cast<std::uint32_t>(size), true);
         void* block = reinterpret_cast<std::uint8_t*>(chunk) + lix::ScratchChunkDataOffset;
-        record_.pool.lastBlock = block;
+        if (shown_ != nullptr) shown_->lastBlock = block;
         return block;
     }
     const std::uint64_t rounded = (size + 7) & ~std::uint64_t{7};
     if (rounded <= ChunkDataSize) {
-        lix::ScratchChunk* chunk = newChunk(ChunkDataSize, false);
+        // A module shown the current chunk carves it itself, so a request
+        // reaching here does not fit it; one that is not shown leaves all
+        // its carving to this service.
+        lix::ScratchChunk* chunk = current_;
+        if (shown_ != nullptr || chunk == nullptr || chunk->freeBytes < rounded)
+            chunk = newChunk(ChunkDataSize, false);
         void* block = chunk->nextFree;
         chunk->nextFree += rounded;
         chunk->freeBytes -= static_cast<std::uint32_t>(rounded);
-        record_.pool.lastBlock = block;
+        if (shown_ != nullptr) shown_->lastBlock = block;
         return block;
     }
     std::uint8_t* block = allocateGuarded(static_cast<std::size_t>(size));
@@ -260,7 +286,7 @@ void ScratchArena::release(void* mark) {
         updateCurrent();
         return;
     }
-    violations_.push_back("scratch pool: release to a mark the pool never handed out");
+    violations_.add("scratch pool: release to a mark the pool never handed out");
 }
 
 void ScratchArena::popTo(std::size_t depth) {
@@ -268,14 +294,14 @@ void ScratchArena::popTo(std::size_t depth) {
         Piece piece = pieces_.back();
         pieces_.pop_back();
         if (!guardIntact(piece.memory, piece.size))
-            violations_.push_back(std::string("scratch pool: write past the end of a ") +
-                                  (piece.chunk ? "chunk of " + std::to_string(piece.size - lix::ScratchChunkDataOffset)
-                                               : "separate block of " + std::to_string(piece.size)) +
-                                  " bytes");
+            violations_.add(std::string("scratch pool: write past the end of a ") +
+                            (piece.chunk ? "chunk of " + std::to_string(piece.size - lix::ScratchChunkDataOffset)
+                                         : "separate block of " + std::to_string(piece.size)) +
+                            " bytes");
         if (piece.chunk) {
             const lix::ScratchChunk* chunk = chunkOf(piece);
             if (chunk->link != piece.link || chunk->dataSize != piece.size - lix::ScratchChunkDataOffset)
-                violations_.push_back("scratch pool: write over a chunk's header");
+                violations_.add("scratch pool: write over a chunk's header");
         }
         freeGuarded(piece.memory, piece.size);
     }
@@ -283,21 +309,22 @@ void ScratchArena::popTo(std::size_t depth) {
 }
 
 void ScratchArena::updateCurrent() {
-    record_.pool.current = nullptr;
+    lix::ScratchChunk* chunk = nullptr;
     for (std::size_t i = pieces_.size(); i-- > 0;) {
         if (pieces_[i].chunk) {
-            record_.pool.current = chunkOf(pieces_[i]);
+            chunk = chunkOf(pieces_[i]);
             break;
         }
     }
+    setCurrent(chunk);
 }
 
 ScratchArena::Snapshot ScratchArena::snapshot() const {
-    return {pieces_.size(), record_.pool.current != nullptr ? record_.pool.current->nextFree : nullptr};
+    return {pieces_.size(), current_ != nullptr ? current_->nextFree : nullptr};
 }
 
 bool ScratchArena::releasedTo(const Snapshot& s) const {
-    lix::ScratchChunk* chunk = record_.pool.current;
+    lix::ScratchChunk* chunk = current_;
     if (chunk == nullptr || chunk->nextFree != s.nextFree || pieces_.size() < s.depth) return false;
     // A separate block leaves the current chunk as it was, so a user's
     // release within that chunk leaves the block: the production pool gives
@@ -310,12 +337,139 @@ bool ScratchArena::releasedTo(const Snapshot& s) const {
 
 void ScratchArena::resetTo(const Snapshot& s) {
     popTo(s.depth);
-    lix::ScratchChunk* chunk = record_.pool.current;
+    lix::ScratchChunk* chunk = current_;
     if (chunk != nullptr && s.nextFree != nullptr) {
         auto* end = reinterpret_cast<std::uint8_t*>(chunk) + lix::ScratchChunkDataOffset + chunk->dataSize;
         chunk->nextFree = s.nextFree;
         chunk->freeBytes = static_cast<std::uint32_t>(end - s.nextFree);
     }
+}
+
+// A thread finds its arena of a service in its own short list. The list
+// names the service by address and serial number, so an entry left by a
+// service that has ended never matches a later one at the same address;
+// the services alive are listed by serial number, so that a thread that ends
+// can give its arenas back to those still there.
+namespace {
+
+struct LiveServices {
+    std::mutex lock;
+    std::map<std::uint64_t, ScratchService*> bySerial;
+};
+
+// Never destroyed: hosts kept in statics may end after it would have been.
+LiveServices& liveServices() {
+    static auto* live = new LiveServices;
+    return *live;
+}
+
+std::atomic<std::uint64_t> nextServiceSerial{1};
+
+}  // namespace
+
+struct ThreadArenas {
+    struct Entry {
+        const ScratchService* service;
+        std::uint64_t serial;
+        ScratchArena* arena;
+    };
+    std::vector<Entry> entries;
+
+    ~ThreadArenas() {
+        LiveServices& live = liveServices();
+        std::lock_guard<std::mutex> hold(live.lock);
+        for (const Entry& e : entries) {
+            auto it = live.bySerial.find(e.serial);
+            if (it != live.bySerial.end()) it->second->giveBack(e.arena);
+        }
+    }
+};
+
+namespace {
+
+thread_local ThreadArenas threadArenas;
+
+ScratchService* serviceOf(lix::ScratchPool* pool) {
+    struct Layout {
+        lix::ScratchPool pool;
+        ScratchService* owner;
+    };
+    return reinterpret_cast<Layout*>(pool)->owner;
+}
+
+void* scratchAllocate(lix::ScratchPool* pool, std::uint64_t size, std::uint64_t) {
+    return serviceOf(pool)->arena().allocate(size);
+}
+
+void scratchRelease(lix::ScratchPool* pool, void* mark) { serviceOf(pool)->arena().release(mark); }
+
+}  // namespace
+
+ScratchService::ScratchService(AllocationFailures& failures, ViolationLog& violations, bool fastPath,
+                               bool perThread)
+    : failures_(failures),
+      violations_(violations),
+      fastPath_(fastPath),
+      perThread_(perThread),
+      serial_(nextServiceSerial.fetch_add(1)) {
+    static_assert(offsetof(Record, owner) == sizeof(lix::ScratchPool));
+    record_.pool.allocate = &scratchAllocate;
+    record_.pool.release = &scratchRelease;
+    record_.owner = this;
+    if (!perThread_) {
+        arenas_.push_back(std::make_unique<ScratchArena>(failures_, violations_, fastPath_, &record_.pool));
+        shared_ = arenas_.back().get();
+    }
+    LiveServices& live = liveServices();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.bySerial.emplace(serial_, this);
+}
+
+ScratchService::~ScratchService() {
+    LiveServices& live = liveServices();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.bySerial.erase(serial_);
+}
+
+ScratchArena& ScratchService::arena() {
+    if (!perThread_) return *shared_;
+    for (const ThreadArenas::Entry& e : threadArenas.entries)
+        if (e.service == this && e.serial == serial_) return *e.arena;
+    return claimArena();
+}
+
+ScratchArena& ScratchService::claimArena() {
+    ScratchArena* arena;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!idle_.empty()) {
+            arena = idle_.back();
+            idle_.pop_back();
+        } else {
+            arenas_.push_back(std::make_unique<ScratchArena>(failures_, violations_, fastPath_, nullptr));
+            arena = arenas_.back().get();
+        }
+    }
+    // Entries of services that have ended go while the list is looked at.
+    std::vector<ThreadArenas::Entry>& entries = threadArenas.entries;
+    {
+        LiveServices& live = liveServices();
+        std::lock_guard<std::mutex> hold(live.lock);
+        std::erase_if(entries, [&](const ThreadArenas::Entry& e) { return live.bySerial.count(e.serial) == 0; });
+    }
+    entries.push_back({this, serial_, arena});
+    return *arena;
+}
+
+void ScratchService::giveBack(ScratchArena* arena) {
+    arena->release(nullptr);
+    std::lock_guard<std::mutex> hold(lock_);
+    idle_.push_back(arena);
+}
+
+void ScratchService::releaseAll() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& arena : arenas_) arena->release(nullptr);
 }
 
 }  // namespace hostsim

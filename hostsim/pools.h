@@ -1,11 +1,15 @@
 // Host memory as the module sees it: guarded HostPools that hand out
-// zero-filled blocks, the mark-and-release ScratchPool, and the shared
-// allocation-failure switch that lets a test fail the nth allocation.
+// zero-filled blocks, the mark-and-release ScratchPool with storage of its
+// own for every thread, and the shared allocation-failure switch that lets a
+// test fail the nth allocation. All of it may be used from many threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@ inline constexpr std::size_t GuardBytes = 16;
 inline constexpr std::uint8_t GuardByte = 0xFD;
 
 // Counts the allocations the module asks for and fails the one a test chose.
+// Allocations from all threads count, in the order they reach the switch.
 class AllocationFailures {
 public:
     // The nth counted allocation from now (1 = the next) fails; with
@@ -28,13 +33,26 @@ public:
     bool nextFails();
 
 private:
+    // Set while a failure is pending or under way; unset, an allocation
+    // needs no lock to know it succeeds.
+    std::atomic<bool> armed_{false};
+    std::mutex lock_;
     long countdown_ = 0;
     bool fromThenOn_ = false;
     bool failing_ = false;
 };
 
 // Where overruns and misuse of host memory are written down.
-using ViolationLog = std::vector<std::string>;
+class ViolationLog {
+public:
+    void add(std::string violation);
+    std::size_t size() const;
+    std::vector<std::string> all() const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> entries_;
+};
 
 // A raw guarded block: `size` usable bytes, zero-filled, GuardBytes of guard.
 std::uint8_t* allocateGuarded(std::size_t size);
@@ -63,7 +81,7 @@ public:
     void releaseAll();
     // The usable size of a block of this pool, or -1.
     std::int64_t blockSize(const void* block) const;
-    std::size_t liveBlocks() const { return blocks_.size(); }
+    std::size_t liveBlocks() const;
     // Checks every live block's guard without releasing it.
     void checkGuards();
 
@@ -74,27 +92,31 @@ private:
     std::string name_;
     AllocationFailures& failures_;
     ViolationLog& violations_;
+    mutable std::mutex lock_;  // over blocks_: calls of one session share its pool
     std::map<std::uint8_t*, std::size_t> blocks_;
 };
 
-// The ScratchPool. With the fast path, chunks of ChunkDataSize bytes: the
-// module serves small requests from the current chunk itself; requests it
-// cannot serve get a fresh chunk, or a separate block when they are larger
-// than a chunk. Without it (guarding every block), the current chunk never
-// has free bytes, so every request reaches the allocate service, is counted
-// for failure injection, and gets a chunk of its own whose data area is
-// exactly the request, with a poisoned guard right behind it.
-// release(mark) frees everything handed out after the mark.
+// One thread's scratch storage. With the fast path, chunks of ChunkDataSize
+// bytes: small requests are carved from the current chunk (by the module
+// itself when the arena is shown to it, else by the allocate service);
+// requests that do not fit get a fresh chunk, or a separate block when they
+// are larger than a chunk. Without it (guarding every block), the current
+// chunk never has free bytes, so every request reaches the allocate service,
+// is counted for failure injection, and gets a chunk of its own whose data
+// area is exactly the request, with a poisoned guard right behind it.
+// release(mark) frees everything handed out after the mark; a null mark frees
+// everything.
 class ScratchArena {
 public:
     static constexpr std::uint32_t ChunkDataSize = 16384;
 
-    ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath);
+    // `shown`, when given, is the ScratchPool record through which the module
+    // sees this arena's current chunk.
+    ScratchArena(AllocationFailures& failures, ViolationLog& violations, bool fastPath,
+                 lix::ScratchPool* shown);
     ~ScratchArena();
     ScratchArena(const ScratchArena&) = delete;
     ScratchArena& operator=(const ScratchArena&) = delete;
-
-    lix::ScratchPool* record() { return &record_.pool; }
 
     void* allocate(std::uint64_t size);
     void release(void* mark);
@@ -109,12 +131,9 @@ public:
     void resetTo(const Snapshot& snapshot);
     // Chunks and separate blocks above the first chunk.
     std::size_t depth() const { return pieces_.size() - 1; }
+    lix::ScratchChunk* current() const { return current_; }
 
 private:
-    struct Record {
-        lix::ScratchPool pool;
-        ScratchArena* owner;
-    };
     struct Piece {
         std::uint8_t* memory;  // a chunk's header, or a separate block's data
         std::size_t size;      // bytes before the guard
@@ -131,12 +150,59 @@ private:
     lix::ScratchChunk* newChunk(std::uint32_t dataSize, bool full);
     void popTo(std::size_t depth);
     void updateCurrent();
+    void setCurrent(lix::ScratchChunk* chunk);
+
+    AllocationFailures& failures_;
+    ViolationLog& violations_;
+    bool fastPath_;
+    lix::ScratchPool* shown_;
+    lix::ScratchChunk* current_ = nullptr;
+    std::vector<Piece> pieces_;
+};
+
+// The host's ScratchPool: the record the root record points to, and the
+// arenas behind it. The module reads the record's current chunk and marks
+// from one process-wide record, so only one thread can be shown a chunk. A
+// pool served per thread therefore shows none: the module's mark is null,
+// each of its requests reaches the allocate service, and its release the
+// release service, and both serve the calling thread's own arena (a null
+// mark gives back everything that thread took). A pool that is not served
+// per thread shows its one arena's chunk, and the module carves from it
+// itself: one thread at a time.
+class ScratchService {
+public:
+    ScratchService(AllocationFailures& failures, ViolationLog& violations, bool fastPath, bool perThread);
+    ~ScratchService();
+    ScratchService(const ScratchService&) = delete;
+    ScratchService& operator=(const ScratchService&) = delete;
+
+    lix::ScratchPool* record() { return &record_.pool; }
+    bool perThread() const { return perThread_; }
+    // The calling thread's arena (the one arena when it is shown).
+    ScratchArena& arena();
+    // Gives every arena's storage back, checking its guards.
+    void releaseAll();
+
+private:
+    friend struct ThreadArenas;
+    struct Record {
+        lix::ScratchPool pool;
+        ScratchService* owner;
+    };
+    ScratchArena& claimArena();
+    void giveBack(ScratchArena* arena);
+    std::unique_ptr<ScratchArena> makeArena();
 
     Record record_{};
     AllocationFailures& failures_;
     ViolationLog& violations_;
     bool fastPath_;
-    std::vector<Piece> pieces_;
+    bool perThread_;
+    std::uint64_t serial_;  // tells this service from an earlier one at the same address
+    std::mutex lock_;       // over the arenas
+    std::vector<std::unique_ptr<ScratchArena>> arenas_;
+    std::vector<ScratchArena*> idle_;  // arenas of threads that ended
+    ScratchArena* shared_ = nullptr;   // the arena shown when not per thread
 };
 
 }  // namespace hostsim

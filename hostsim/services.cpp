@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 
@@ -107,10 +110,6 @@ struct QueryState {
             return 0;
         }
         if (code == Q::ProcessorCode && selector == Q::ProcessorSelector) {
-            features.fill(0);  // the first 32-bit word stays 0: the block is valid
-            const bool available = hardwareRandom ? *hardwareRandom : processorHasHardwareRandom();
-            const std::uint32_t word = available ? lix::ProcessorFeatureHardwareRandom : 0;
-            std::memcpy(features.data() + lix::ProcessorFeatureWordOffset, &word, sizeof word);
             std::memset(bytes, 0, static_cast<std::size_t>(Q::ProcessorBufferBytes));
             const void* block = features.data();
             std::memcpy(bytes + lix::ProcessorFeatureBlockPointerOffset, &block, sizeof block);
@@ -126,13 +125,26 @@ struct QueryState {
         }
         return 1;
     }
+
+    // The feature block the processor query points to, written only here
+    // (when the host is made or told otherwise) so that queries from many
+    // threads only read it.
+    void describeProcessor() {
+        features.fill(0);  // the first 32-bit word stays 0: the block is valid
+        const bool available = hardwareRandom ? *hardwareRandom : processorHasHardwareRandom();
+        const std::uint32_t word = available ? lix::ProcessorFeatureHardwareRandom : 0;
+        std::memcpy(features.data() + lix::ProcessorFeatureWordOffset, &word, sizeof word);
+    }
 };
 
 thread_local QueryState* currentQuery = nullptr;
+// The bound host's, for threads that call with no host current.
+std::atomic<QueryState*> defaultQuery{nullptr};
 
-// With no Services current on the thread the query answers nothing.
+// With no Services current on the thread, nor a default, the query answers nothing.
 std::int64_t queryEntry(std::int64_t code, void* buffer, std::int64_t selector) {
-    return currentQuery != nullptr ? currentQuery->answer(code, buffer, selector) : 1;
+    QueryState* state = currentQuery != nullptr ? currentQuery : defaultQuery.load(std::memory_order_acquire);
+    return state != nullptr ? state->answer(code, buffer, selector) : 1;
 }
 
 }  // namespace
@@ -167,12 +179,15 @@ struct Services::Impl {
         transcodeService.words[lix::TranscodeServiceWord] = entry<F::Transcode>(&transcode);
 
         setTaskWord(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+        query.describeProcessor();
     }
 
     // Only the destroying thread's pointer can be cleared; a host is made
     // current again before every call, on whichever thread makes it.
     ~Impl() {
         if (currentQuery == &query) currentQuery = nullptr;
+        QueryState* ours = &query;
+        defaultQuery.compare_exchange_strong(ours, nullptr);
     }
 
     Impl(const Impl&) = delete;
@@ -194,14 +209,16 @@ struct Services::Impl {
     static std::int64_t defined(void** services, const char16_t* name, std::int64_t length) {
         if (name == nullptr) return 0;
         const Impl& self = from<lix::HostServicesWords>(services);
+        std::shared_lock<std::shared_mutex> reading(self.settingsLock);
         return self.settings.find(wideText(name, length)) != self.settings.end() ? 1 : 0;
     }
 
     static std::uint32_t nameValueGet(void** services, const char16_t* name, std::int64_t length,
                                       std::int64_t type, void* buffer, std::int64_t* byteCount) {
         Impl& self = from<lix::HostServicesWords>(services);
-        if (const std::uint32_t failure = std::exchange(self.pendingFailure, 0)) return failure;
+        if (const std::uint32_t failure = self.pendingFailure.exchange(0)) return failure;
         if (name == nullptr || byteCount == nullptr) return ServiceStatus::BadRequest;
+        std::shared_lock<std::shared_mutex> reading(self.settingsLock);
         const auto found = self.settings.find(wideText(name, length));
         if (found == self.settings.end()) return lix::SettingStatus::NotFound;
         const SettingValue& value = found->second;
@@ -243,7 +260,7 @@ struct Services::Impl {
                                       std::int64_t byteCount, std::int64_t /*zero0*/,
                                       std::int64_t /*zero1*/) {
         Impl& self = from<lix::HostServicesWords>(services);
-        if (const std::uint32_t failure = std::exchange(self.pendingFailure, 0)) return failure;
+        if (const std::uint32_t failure = self.pendingFailure.exchange(0)) return failure;
         const std::u16string_view key = wideText(name, length);
         if (key.empty() || byteCount < 0) return ServiceStatus::BadRequest;
         SettingValue stored;
@@ -272,6 +289,7 @@ struct Services::Impl {
             default: return ServiceStatus::BadRequest;
         }
         // Creates the setting or replaces it, with the new type if it differs.
+        std::unique_lock<std::shared_mutex> writing(self.settingsLock);
         self.settings.insert_or_assign(std::u16string(key), std::move(stored));
         return lix::SettingStatus::Ok;
     }
@@ -320,7 +338,7 @@ struct Services::Impl {
         va_end(args);
         message.text = renderCoded(code, message.inserts);
         self.log.add(std::move(message));
-        return self.issueStatus;
+        return self.issueStatus.load();
     }
 
     static std::int64_t uppercase(void** /*caseServices*/, std::int64_t unit, std::int64_t /*one*/) {
@@ -365,35 +383,52 @@ struct Services::Impl {
     Record<lix::TranscodeRecordWords> transcodeRecord;
     Record<lix::TranscodeServiceWords> transcodeService;
     Record<TaskRecordWords> task;
+    // Calls of many threads read and write the settings and the statuses.
+    mutable std::shared_mutex settingsLock;
     Settings settings;
     lix::EncodingObject* encodingObject = nullptr;
-    std::uint32_t pendingFailure = 0;
-    std::uint32_t issueStatus = 0;
+    std::atomic<std::uint32_t> pendingFailure{0};
+    std::atomic<std::uint32_t> issueStatus{0};
     QueryState query;
 };
 
-Services::Services(MessageLog& log) : impl_(std::make_unique<Impl>(log)) { makeCurrent(); }
+Services::Services(MessageLog& log) : impl_(std::make_unique<Impl>(log)) {
+    makeCurrent();
+}
 Services::~Services() = default;
 
 void** Services::record() { return impl_->services.words; }
 
 void Services::makeCurrent() { currentQuery = &impl_->query; }
+void Services::clearCurrent() { currentQuery = nullptr; }
+void Services::makeDefault() { defaultQuery.store(&impl_->query, std::memory_order_release); }
+void Services::forgetDefault() {
+    QueryState* ours = &impl_->query;
+    defaultQuery.compare_exchange_strong(ours, nullptr);
+}
 
 void Services::setDouble(std::string_view name, double value) {
+    std::unique_lock<std::shared_mutex> writing(impl_->settingsLock);
     impl_->settings.insert_or_assign(utf8ToUtf16(name), value);
 }
 
 void Services::setInteger(std::string_view name, std::int64_t value) {
+    std::unique_lock<std::shared_mutex> writing(impl_->settingsLock);
     impl_->settings.insert_or_assign(utf8ToUtf16(name), value);
 }
 
 void Services::setText(std::string_view name, std::string_view utf8) {
+    std::unique_lock<std::shared_mutex> writing(impl_->settingsLock);
     impl_->settings.insert_or_assign(utf8ToUtf16(name), utf8ToUtf16(utf8));
 }
 
-void Services::remove(std::string_view name) { impl_->settings.erase(utf8ToUtf16(name)); }
+void Services::remove(std::string_view name) {
+    std::unique_lock<std::shared_mutex> writing(impl_->settingsLock);
+    impl_->settings.erase(utf8ToUtf16(name));
+}
 
 std::optional<SettingValue> Services::get(std::string_view name) const {
+    std::shared_lock<std::shared_mutex> reading(impl_->settingsLock);
     const auto found = impl_->settings.find(utf8ToUtf16(name));
     if (found == impl_->settings.end()) return std::nullopt;
     return found->second;
@@ -415,6 +450,7 @@ void Services::setIssueStatus(std::uint32_t status) { impl_->issueStatus = statu
 
 void Services::setHardwareRandom(std::optional<bool> available) {
     impl_->query.hardwareRandom = available;
+    impl_->query.describeProcessor();
 }
 
 void Services::setClock(std::function<double()> clock) {

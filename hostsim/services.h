@@ -39,8 +39,13 @@ public:
     // The query service (word 33) is called without its record, so it
     // answers from the Services last made current on the calling thread: a
     // Services is current on its thread once made, and a Host makes its own
-    // current with itself (Host::makeCurrent). No limit on how many live.
+    // current with itself (Host::makeCurrent). On a thread with none current
+    // it answers from the bound host's (made default by its binding), else
+    // nothing. No limit on how many live.
     void makeCurrent();
+    static void clearCurrent();
+    void makeDefault();
+    void forgetDefault();
 
     // Settings. Names and texts are given as UTF-8 (a byte that is not UTF-8
     // counts as ISO-8859-1) and kept as UTF-16.

@@ -1,13 +1,26 @@
 // The substitute host: a small, honest implementation of every host service
 // the module uses. Tests, benchmarks and lix drive the module through it the
-// way a host would: make a host, attach the module, open a session, make a
-// call site, call an entry, then read the status, result, marks and messages.
+// way a host would: make a host, bind the module to it (hostsim/binding.h),
+// open a session, make a call site, call an entry, then read the status,
+// result, marks and messages.
+//
+// One host serves many threads at once. Each thread calls through call sites
+// of its own and gets scratch storage of its own; the host's shared parts
+// (settings, message log, pools, allocation-failure injection, guard checks)
+// take calls from every thread. The host keeps its side of the module's
+// rules: the calls of a session that may create its context in slot 37 run
+// one at a time until it is there, and so do, in a multibyte session, those
+// that may make the encoding object first; COMPCOST waits for the session's
+// COMPGED calls and they for it. Two calls through one call site must still
+// not overlap: that is the caller's rule.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +29,31 @@
 #include "hostsim/message_log.h"
 #include "hostsim/module_loader.h"
 #include "hostsim/services.h"
+#include "hostsim/turnstile_lock.h"
 
 namespace hostsim {
 
 enum class Encoding { Latin1, Utf8 };
 
+// How the ScratchPool is served. The module reads the pool's current chunk
+// from one process-wide record, so a pool that serves many threads shows it
+// no chunk: every request then reaches the allocate service, which serves
+// the calling thread's own storage.
+enum class ScratchServing {
+    // Each request gets a block of its own with a guard behind it, counted
+    // for failure injection, so overruns and failures show. Per thread.
+    Guarded,
+    // Requests are carved from 16 KiB chunks of the calling thread's own.
+    ThreadChunks,
+    // The pool shows the module its current chunk and the module carves
+    // small blocks from it itself, as a host serving one thread does: calls
+    // through the host run one at a time (and callers of the FunctionTable
+    // itself must keep to one thread).
+    ModuleCarves,
+};
+
 struct HostConfig {
-    // A UTF-8 session needs a host built with ICU; without it attach() fails.
+    // A UTF-8 session needs a host built with ICU; without it binding fails.
     Encoding encoding = Encoding::Latin1;
     // UTF-8 sessions: the encoding kind reported at byte 76 of the
     // session-encoding record and at byte 32 of the EncodingObject. Unset, it
@@ -35,10 +66,8 @@ struct HostConfig {
     std::string defaultNaming = "V7";      // option 4429
     double yearCutoff = 1926;              // named numeric option YEARCUTOFF
     bool rootRecord = true;                // false: HostVector word 95 nonzero
-    // The ScratchPool as a host serves it: the module takes small blocks
-    // from the current chunk itself. Off (the default), every scratch block
-    // comes from the pool's allocate service with a guard of its own and
-    // counts for failure injection, so overruns and failures show.
+    ScratchServing scratch = ScratchServing::Guarded;
+    // The earlier spelling of scratch = ModuleCarves (true wins).
     bool scratchFastPath = false;
 };
 
@@ -103,11 +132,13 @@ class Session;
 class Services;
 
 // A call site: its kind, form and ArgumentBlock. Sites of the persisting kinds
-// ('H', 'X', 'h', 0x88) keep their ArgumentBlock, and so siteState, between calls.
+// ('H', 'X', 'h', 0x88) keep their ArgumentBlock, and so siteState, between
+// calls. A site serves one call at a time.
 class CallSite {
 public:
     std::uint8_t kind = 'F';
     std::uint8_t form = lix::Form::Function;
+    Session* session = nullptr;  // the session of the site's calls; null: the host's own
     std::uint64_t siteState() const;
     void setSiteState(std::uint64_t state);
 
@@ -133,6 +164,7 @@ public:
 
 private:
     friend class Host;
+    friend class CallScope;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -143,8 +175,10 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Calls mcn_main with this host's vector, walks the image to the
-    // descriptor and builds a FunctionTable. False (with error()) on failure.
+    // Points the module at this host without a Binding, for front ends
+    // that still switch hosts by hand: like a Binding, but nothing is
+    // restored afterwards, and calls do not check that the module is bound
+    // to this host. False (with error()) on failure. Use a Binding.
     bool attach(const LoadedModule& module);
     const std::string& error() const;
     void** vector();
@@ -160,7 +194,9 @@ public:
     // FirstChar and NameLiteral receive the argument's CharacterValue directly.
     CallResult callDirect(int slot, const Value& argument, const ResultSpec& result = {});
 
+    // The host's own session, and further ones that live as long as the host.
     Session& session();
+    Session& openSession();
 
     // Settings behind qkNameValueGet and qkNameValueSet.
     void setDouble(std::string_view name, double value);
@@ -193,9 +229,9 @@ public:
     // The name of slot 1 to 40, or null.
     static const char* slotName(int slot);
 
-    // HostCall services find their host through this; set by the constructor
-    // and by every call. In-process tests of module internals call this
-    // before reaching host services directly.
+    // HostCall services find their host through this, per thread: the host
+    // made current on the thread (by the constructor, by makeCurrent, and
+    // for the length of each call), else the host the module is bound to.
     void makeCurrent();
     static Host* current();
 
@@ -203,7 +239,8 @@ public:
     // service; the result reports fatal and its code.
     CallResult guarded(const std::function<void()>& fn);
 
-    // Closes the session (checking its pool's guards) and opens a fresh one.
+    // Closes the host's own session (checking its pool's guards) and opens a
+    // fresh one. Not while calls run.
     void resetSession();
     // Ends the session and releases every host block, checking each guard;
     // returns every violation of the host's life. Calls are not possible
@@ -214,7 +251,9 @@ public:
     // Host memory, for tests that drive pools directly.
     lix::HostPool* tablePool();
     lix::ScratchPool* scratchPool();
-    std::size_t scratchDepth() const;  // chunks and separate blocks above the first chunk
+    // Chunks and separate blocks above the first chunk, of the calling
+    // thread's scratch storage.
+    std::size_t scratchDepth() const;
     lix::HostPool* newPool();          // a pool that lives as long as the host
     // The usable size of a block of any host pool, or -1.
     std::int64_t blockSize(const void* block) const;
@@ -233,7 +272,7 @@ public:
         int outerAfter = 0;   // outer (0, 0)
     };
     OptionFoundCounts optionFoundCounts() const;
-    const std::vector<std::int64_t>& reportedOptionStatuses() const;
+    std::vector<std::int64_t> reportedOptionStatuses() const;
     int reencodeCalls() const;
     void setDefaultNaming(std::string rule);
     // Makes the option-text service fail for every option: it returns
@@ -249,7 +288,38 @@ public:
     struct Impl;
 
 private:
+    friend class Binding;
+    friend class CallScope;
     std::unique_ptr<Impl> impl_;
+};
+
+// What a call of FunctionTable slot `slot` holds while it runs: the binding
+// shared (the module is not rebound meanwhile), the session's turn when the
+// call may set up state the module shares without a lock (the first calls
+// of a session, the cost table), the host's turn when its scratch pool is
+// shown to the module, and the host as the thread's current host. Host::call
+// makes one; a caller of the FunctionTable itself makes one around each call
+// (or run of calls of one slot) and calls only when ok().
+class CallScope {
+public:
+    CallScope(Host& host, int slot, Session* session = nullptr);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    Host::Impl& host_;
+    Session::Impl& session_;
+    std::shared_lock<TurnstileLock> binding_;
+    std::unique_lock<std::mutex> oneCallAtATime_;
+    std::unique_lock<std::mutex> firstCalls_;
+    std::unique_lock<std::mutex> firstEncodingCalls_;
+    std::shared_lock<TurnstileLock> costTableShared_;
+    std::unique_lock<TurnstileLock> costTableAlone_;
+    Host::Impl* outerCurrent_;
+    std::string error_;
 };
 
 }  // namespace hostsim

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/binding.h"
 #include "hostsim/substitute_host.h"
 #include "test_support.h"
 
@@ -208,13 +209,13 @@ const std::vector<SweepCase>& cases() {
     return table;
 }
 
-// One host for one attempt: attached, with the calls of `before` made at the
+// One host for one attempt: bound, with the calls of `before` made at the
 // case's site.
 class Attempt {
 public:
-    explicit Attempt(const SweepCase& c) : c_(c), host_(configFor(c.at.encoding)) {
-        ready_ = host_.attach(lixtest::loaded());
-        EXPECT_TRUE(ready_) << host_.error();
+    explicit Attempt(const SweepCase& c) : c_(c), host_(configFor(c.at.encoding)), binding_(host_, lixtest::loaded()) {
+        ready_ = binding_.ok();
+        EXPECT_TRUE(ready_) << binding_.error();
         site_.kind = c.at.siteKind;
         site_.form = c.at.form;
         probe_ = host_.newPool();
@@ -257,6 +258,7 @@ private:
 
     const SweepCase& c_;
     Host host_;
+    hostsim::Binding binding_;
     CallSite site_;
     lix::HostPool* probe_ = nullptr;
     bool ready_ = false;

@@ -120,7 +120,7 @@ TEST(ScratchPool, FastPathAllocateAndReleaseToTheMark) {
 TEST(ScratchPool, FailuresApplyToItsAllocateService) {
     Host host;
     lix::ScratchPool* pool = host.scratchPool();
-    std::uint8_t* mark = pool->current->nextFree;
+    std::uint8_t* mark = nullptr;  // no chunk is shown: the module's mark is null
     host.failAllocation(1);
     EXPECT_EQ(pool->allocate(pool, 1 << 20, 0), nullptr);
     EXPECT_NE(pool->allocate(pool, 1 << 20, 0), nullptr);
@@ -131,16 +131,15 @@ TEST(ScratchPool, FailuresApplyToItsAllocateService) {
 TEST(ScratchPool, GuardedBlocksShowOverrunsAndCountForFailures) {
     Host host;  // every scratch block guarded (the default)
     lix::ScratchPool* pool = host.scratchPool();
-    lix::ScratchChunk* base = pool->current;
-    std::uint8_t* mark = base->nextFree;
-    EXPECT_EQ(base->freeBytes, 0u);  // nothing for a fast path to serve
+    EXPECT_EQ(pool->current, nullptr);  // nothing for a fast path to serve
+    std::uint8_t* mark = nullptr;
 
     auto* a = static_cast<std::uint8_t*>(pool->allocate(pool, 10, 0));
-    std::uint8_t* markA = pool->current->nextFree;
-    auto* b = static_cast<std::uint8_t*>(pool->allocate(pool, 3, 0));
     ASSERT_NE(a, nullptr);
+    std::uint8_t* markA = a + 10;  // the end of a's chunk, whose data area is a
+    auto* b = static_cast<std::uint8_t*>(pool->allocate(pool, 3, 0));
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(pool->current->freeBytes, 0u);
+    EXPECT_EQ(pool->current, nullptr);
     std::memset(b, 1, 3);
     pool->release(pool, markA);  // an inner mark frees b only
     EXPECT_EQ(host.scratchDepth(), 1u);
@@ -625,12 +624,11 @@ std::uint32_t fatal(lix::ArgumentBlock*, double*) {
     return lix::StatusOk;
 }
 
-// Takes scratch storage by the fast path and never releases it.
+// Takes scratch storage and never releases it.
 std::uint32_t keepScratch(lix::ArgumentBlock*, double* result) {
     auto* root = static_cast<lix::RootRecord*>(hostVector[lix::HostVectorWord::RootRecord]);
-    lix::ScratchChunk* chunk = root->scratchPool->current;
-    chunk->nextFree += 64;
-    chunk->freeBytes -= 64;
+    lix::ScratchPool* pool = root->scratchPool;
+    if (pool->allocate(pool, 64, 0) == nullptr) return lix::StatusNoMemory;
     *result = 0;
     return lix::StatusOk;
 }
@@ -640,11 +638,14 @@ std::uint32_t keepScratch(lix::ArgumentBlock*, double* result) {
 std::uint32_t separateScratchBlock(lix::ArgumentBlock*, double* result) {
     auto* root = static_cast<lix::RootRecord*>(hostVector[lix::HostVectorWord::RootRecord]);
     lix::ScratchPool* pool = root->scratchPool;
-    std::uint8_t* const mark = pool->current->nextFree;
-    const std::uint32_t freeBefore = pool->current->freeBytes;
+    lix::ScratchChunk* const chunk = pool->current;  // none when the pool shows no chunk
+    std::uint8_t* const mark = chunk != nullptr ? chunk->nextFree : nullptr;
+    const std::uint32_t freeBefore = chunk != nullptr ? chunk->freeBytes : 0;
     if (pool->allocate(pool, 100000, 0) == nullptr) return lix::StatusNoMemory;
-    pool->current->nextFree = mark;
-    pool->current->freeBytes = freeBefore;
+    if (chunk != nullptr) {
+        chunk->nextFree = mark;
+        chunk->freeBytes = freeBefore;
+    }
     *result = 0;
     return lix::StatusOk;
 }
@@ -769,9 +770,9 @@ TEST_F(CallingConvention, UnwrittenNumberFatalErrorAndScratchDiscipline) {
     EXPECT_EQ(fatal.messages[0].number, 29);
     EXPECT_TRUE(host.guardViolations().empty());
 
-    const std::uint8_t* before = host.scratchPool()->current->nextFree;
+    const std::size_t before = host.scratchDepth();
     host.call("FINDC", {});
-    EXPECT_EQ(host.scratchPool()->current->nextFree, before);  // the host put it back
+    EXPECT_EQ(host.scratchDepth(), before);  // the host put it back
     ASSERT_EQ(host.guardViolations().size(), 1u);
     EXPECT_NE(host.guardViolations()[0].find("did not release the scratch pool"), std::string::npos);
 }

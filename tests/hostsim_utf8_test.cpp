@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "hostsim/binding.h"
 #include "hostsim/substitute_host.h"
 #include "hostsim/utf8.h"
 
@@ -135,8 +136,9 @@ TEST(Utf8Session, WithoutIcuTheModuleCannotBeAttached) {
     Host host(utf8Config());
     const hostsim::LoadedModule module = hostsim::loadModule(hostsim::defaultModulePath());
     ASSERT_TRUE(module.ok()) << module.error;
-    EXPECT_FALSE(host.attach(module));
-    EXPECT_NE(host.error().find("UTF-8 not supported"), std::string::npos) << host.error();
+    const hostsim::Binding bound(host, module);
+    EXPECT_FALSE(bound.ok());
+    EXPECT_NE(bound.error().find("UTF-8 not supported"), std::string::npos) << bound.error();
 }
 #endif
 

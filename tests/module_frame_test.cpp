@@ -104,13 +104,19 @@ TEST_F(ModuleFrame, InstanceEntryReturnsNullWhenTheTableCannotBeAllocated) {
 
 TEST_F(ModuleFrame, SecondMainCallLeavesTheSecondVector) {
     Host second;
-    ASSERT_TRUE(second.attach(loaded())) << second.error();
-    // The instance entry now takes its table from the second host's pool.
+    {
+        const hostsim::Binding bound(second, loaded());
+        ASSERT_TRUE(bound.ok()) << bound.error();
+        // The instance entry now takes its table from the second host's pool.
+        void** table = host.image()->moduleList[0]->instanceEntry();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(second.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
+        EXPECT_EQ(host.blockSize(table), -1);
+    }
+    // Ended, the binding gives the module the first host's vector again.
     void** table = host.image()->moduleList[0]->instanceEntry();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(second.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
-    EXPECT_EQ(host.blockSize(table), -1);
-    ASSERT_TRUE(host.attach(loaded()));
+    EXPECT_EQ(host.blockSize(table), static_cast<std::int64_t>(lix::FunctionTableBytes));
 }
 
 TEST_F(ModuleFrame, VersionBlockTexts) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "hostsim/binding.h"
+#include "hostsim/linked_module.h"
 #include "hostsim/substitute_host.h"
 #include "module/entries.h"
 #include "strings/common/multibyte.h"
@@ -41,11 +44,11 @@ protected:
         return config;
     }
     void SetUp() override {
-        lix::host::hostPointers() = {host.vector(), host.services().record()};
+        binding_.emplace(host.vector(), hostsim::linkedModule());
         table[lix::Slot::COUNTC] = reinterpret_cast<void*>(&readArguments);
         host.useFunctionTable(table);
     }
-    void TearDown() override { lix::host::hostPointers() = {nullptr, nullptr}; }
+    void TearDown() override { binding_.reset(); }
 
     hostsim::CallResult read(lix::ArgumentRoles layout, lix::LayoutKind kind, const std::vector<Value>& args) {
         probe = Probe{};
@@ -57,18 +60,17 @@ protected:
     // The same read through another host.
     hostsim::CallResult readOn(hostsim::Host& other, lix::ArgumentRoles layout, lix::LayoutKind kind,
                                const std::vector<Value>& args) {
-        lix::host::hostPointers() = {other.vector(), other.services().record()};
+        const hostsim::Binding bound(other.vector(), hostsim::linkedModule());
         other.useFunctionTable(table);
         probe = Probe{};
         probe.layout = layout;
         probe.kind = kind;
-        const hostsim::CallResult r = other.call(lix::Slot::COUNTC, args);
-        lix::host::hostPointers() = {host.vector(), host.services().record()};
-        return r;
+        return other.call(lix::Slot::COUNTC, args);
     }
 
     hostsim::Host host{utf8()};
     void* table[lix::FunctionTableSlots + 1] = {};
+    std::optional<hostsim::Binding> binding_;
 };
 
 TEST_F(Reader, ModifierSlotsAndMeasuredTexts) {
@@ -164,10 +166,9 @@ TEST_F(Reader, AsciiLettersAsTheyStand) {
         return 0;
     };
     for (hostsim::Host* h : {&host, &counting}) {
-        lix::host::hostPointers() = {h->vector(), h->services().record()};
+        const hostsim::Binding bound(h->vector(), hostsim::linkedModule());
         lix::host::encodingObject()->countCharacters = pairs;
     }
-    lix::host::hostPointers() = {host.vector(), host.services().record()};
     EXPECT_TRUE(readOn(host, layout, lix::LayoutKind::Count, args).messages.empty());
     EXPECT_EQ(probe.flags[Slot::I], 1);
     const hostsim::CallResult r = readOn(counting, layout, lix::LayoutKind::Count, args);

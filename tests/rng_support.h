@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/host.h"
+#include "hostsim/binding.h"
+#include "hostsim/linked_module.h"
 #include "hostsim/message_log.h"
 #include "hostsim/services.h"
 #include "rng/generator_method.h"
@@ -17,16 +19,11 @@
 
 namespace rngtest {
 
-// Installs a substitute host's HostServices for the life of the object.
+// Binds the module's code linked into the tests to a vector holding only a
+// substitute host's HostServices, for the life of the object.
 class Host {
 public:
-    Host() : services(log) {
-        vector_.fill(nullptr);
-        vector_[lix::HostVectorWord::HostServices] = services.record();
-        saved_ = lix::host::hostPointers();
-        lix::host::hostPointers() = {vector_.data(), services.record()};
-    }
-    ~Host() { lix::host::hostPointers() = saved_; }
+    Host() : services(log), binding_(vectorWithServices(vector_, services), hostsim::linkedModule()) {}
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -54,8 +51,14 @@ public:
     hostsim::Services services;
 
 private:
+    static void** vectorWithServices(std::array<void*, lix::HostVectorWords>& vector, hostsim::Services& services) {
+        vector.fill(nullptr);
+        vector[lix::HostVectorWord::HostServices] = services.record();
+        return vector.data();
+    }
+
     std::array<void*, lix::HostVectorWords> vector_{};
-    lix::host::HostPointers saved_{};
+    hostsim::Binding binding_;
 };
 
 // A generator method set up in its own record, with a state area as large

@@ -79,10 +79,10 @@ TEST(SeedSources, HardwareAvailabilityFollowsHost) {
     EXPECT_FALSE(HardwareAvailable());
     host.services.setHardwareRandom(true);
     EXPECT_TRUE(HardwareAvailable());
-    lix::host::HostPointers saved = lix::host::hostPointers();
-    lix::host::hostPointers() = {nullptr, nullptr};
-    EXPECT_FALSE(HardwareAvailable());
-    lix::host::hostPointers() = saved;
+    {
+        const hostsim::Binding noHost(nullptr, hostsim::linkedModule());
+        EXPECT_FALSE(HardwareAvailable());
+    }
 }
 
 TEST(SeedSources, HardwareSeedsKeepTheirRanges) {

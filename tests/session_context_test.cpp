@@ -65,7 +65,7 @@ TEST_F(SessionContextTest, FailuresLeaveTheSlotEmpty) {
     };
     for (const Case& c : cases) {
         Host h;
-        use(h);
+        const hostsim::Binding bound(h.vector(), hostsim::linkedModule());
         if (c.failingAllocation > 0) {
             h.failAllocation(c.failingAllocation, true);
         } else {
@@ -83,7 +83,6 @@ TEST_F(SessionContextTest, FailuresLeaveTheSlotEmpty) {
         EXPECT_TRUE(fetched.fatal) << c.what;
         EXPECT_EQ(fetched.fatalCode, 1016) << c.what;
     }
-    use(host);
 }
 
 TEST_F(SessionContextTest, StartupOptionValues) {
@@ -131,10 +130,8 @@ TEST(SessionContextWithoutRoot, OptionCountsAsAbsent) {
     config.rootRecord = false;
     config.startupOptions = "RNGSEED=5";
     Host host(config);
-    lix::host::hostPointers() = {host.vector(), host.services().record()};
-    host.makeCurrent();
+    const hostsim::Binding bound(host.vector(), hostsim::linkedModule());
     EXPECT_EQ(lix::FindStartupOptionValue("-rngseed"), 0);
-    lix::host::hostPointers() = {nullptr, nullptr};
 }
 
 TEST_F(SessionContextTest, SessionStreamTakesTheStartupSeed) {

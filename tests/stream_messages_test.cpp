@@ -105,10 +105,10 @@ TEST(StreamMessages, WithoutMessageServicesNothingHappens) {
     host.services.setMessageServicesPresent(false);
     EXPECT_EQ(error(), 0u);
     EXPECT_FALSE(host.services.get("OSENV.KRO_RNG_ERROR_LIMIT").has_value());
-    lix::host::HostPointers saved = lix::host::hostPointers();
-    lix::host::hostPointers() = {nullptr, nullptr};  // no host at all
-    EXPECT_EQ(error(), 0u);
-    lix::host::hostPointers() = saved;
+    {
+        const hostsim::Binding noHost(nullptr, hostsim::linkedModule());
+        EXPECT_EQ(error(), 0u);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Pieces the entry and internals tests share: the module loaded once, the
-// fixture that attaches it to a substitute host, and the module's internals
+// fixture that binds it to a substitute host, and the module's internals
 // run in-process.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "host/host.h"
+#include "hostsim/binding.h"
+#include "hostsim/linked_module.h"
 #include "hostsim/substitute_host.h"
 
 namespace lixtest {
@@ -69,11 +71,12 @@ struct FunctionCase {
     double expected;
 };
 
-// The loaded module attached to a substitute host: the fixture of every test
-// that calls the module's entries. The module keeps one host's vector, so a
-// test that calls through several hosts has each attached again when its
-// turn comes (call does that). At the end every host the test used ends its
-// life: its blocks are released and every guard is checked.
+// The loaded module bound to a substitute host: the fixture of every test
+// that calls the module's entries. The module is bound to one host at a
+// time, so a test that calls through several hosts binds each in turn, the
+// others inside the binding of the fixture's own host (call does that). At
+// the end every host the test used ends its life: its blocks are released
+// and every guard is checked.
 class ModuleHost : public ::testing::Test {
 protected:
     ModuleHost() = default;
@@ -83,25 +86,33 @@ protected:
     void SetUp() override {
         if (utf8_ && !LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
         ASSERT_TRUE(loaded().ok()) << loaded().error;
-        attach(host);
+        bind(host);
     }
     void TearDown() override {
+        other_.reset();
+        own_.reset();
         for (hostsim::Host* h : used_) {
             for (const std::string& violation : h->finish()) ADD_FAILURE() << violation;
         }
     }
 
-    // Points the module at h, unless it already is.
-    void attach(hostsim::Host& h) {
-        if (attached_ == &h) return;
-        EXPECT_TRUE(h.attach(loaded())) << h.error();
-        attached_ = &h;
+    // Binds the module to h, unless it already is: the fixture's own host
+    // for the test, any other inside that binding.
+    void bind(hostsim::Host& h) {
+        if (bound_ == &h) return;
+        other_.reset();
+        std::optional<hostsim::Binding>& binding = &h == &host ? own_ : other_;
+        if (!binding) {
+            binding.emplace(h, loaded());
+            EXPECT_TRUE(binding->ok()) << binding->error();
+        }
+        bound_ = &h;
         if (std::find(used_.begin(), used_.end(), &h) == used_.end()) used_.push_back(&h);
     }
 
     hostsim::CallResult call(hostsim::Host& h, std::string_view function, const std::vector<hostsim::Value>& args,
                              hostsim::CallSite* site = nullptr, const hostsim::ResultSpec& result = {}) {
-        attach(h);
+        bind(h);
         return h.call(function, args, site, result);
     }
     hostsim::CallResult call(std::string_view function, const std::vector<hostsim::Value>& args,
@@ -148,24 +159,32 @@ protected:
 
 private:
     std::vector<std::unique_ptr<hostsim::Host>> added_;
-    hostsim::Host* attached_ = nullptr;
+    hostsim::Host* bound_ = nullptr;
     std::vector<hostsim::Host*> used_;
+    std::optional<hostsim::Binding> own_;    // of host
+    std::optional<hostsim::Binding> other_;  // of another host, inside own_
 };
 
 // Runs the module's own code in-process against a substitute host: the
-// module's host pointers point at `host` for the test's duration.
+// module's copy linked into the tests is bound to `host` for the test's
+// duration.
 class InProcessHost : public ::testing::Test {
 protected:
     void SetUp() override { use(host); }
     void TearDown() override {
-        lix::host::hostPointers() = {nullptr, nullptr};
+        binding_.reset();
         EXPECT_TRUE(host.finish().empty());
     }
-    static void use(hostsim::Host& h) {
-        lix::host::hostPointers() = {h.vector(), h.services().record()};
+    // Binds the linked module to h's vector instead, h current.
+    void use(hostsim::Host& h) {
+        binding_.reset();
+        binding_.emplace(h.vector(), hostsim::linkedModule());
         h.makeCurrent();
     }
     hostsim::Host host;
+
+private:
+    std::optional<hostsim::Binding> binding_;
 };
 
 }  // namespace lixtest

@@ -338,12 +338,12 @@ int runEval(const Options& options) {
         return ExitUsage;
     }
 
-    std::unique_ptr<hostsim::Host> host = makeHost(options, error);
-    if (host == nullptr) {
+    std::unique_ptr<BoundHost> bound = makeHost(options, error);
+    if (bound == nullptr) {
         complain(error);
         return ExitFailure;
     }
-    Evaluator evaluator(options, cs, *host);
+    Evaluator evaluator(options, cs, bound->host());
     int exitStatus = ExitOk;
     for (const Expression& e : typed)
         if (!evaluator.evaluate(e, cs.terminal)) exitStatus = ExitFailure;

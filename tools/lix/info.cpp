@@ -34,13 +34,13 @@ struct VersionText {
 
 int runInfo(const Options& options) {
     std::string error;
-    std::unique_ptr<hostsim::Host> host = makeHost(options, error);
-    if (host == nullptr) {
+    std::unique_ptr<BoundHost> bound = makeHost(options, error);
+    if (bound == nullptr) {
         complain(error);
         return ExitFailure;
     }
     const std::string path = modulePath(error);
-    const lix::ImageInformation& image = *host->image();
+    const lix::ImageInformation& image = *bound->host().image();
     const lix::ModuleDescriptor& d = *image.moduleList[0];
 
     const hostsim::LoadedModule module = hostsim::loadModule(path);
@@ -59,7 +59,7 @@ int runInfo(const Options& options) {
         {15, "build identifier", block.buildIdentifier}, {16, "build date", block.buildDateTime},
     };
     // clang-format on
-    void** table = host->functionTable();
+    void** table = bound->host().functionTable();
 
     if (options.json) {
         JsonWriter json;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/host.h"
+#include "hostsim/linked_module.h"
 #include "numbers.h"
 
 #if defined(_WIN32)
@@ -160,9 +160,12 @@ void applySettings(hostsim::Host& host, const Options& options) {
 
 }  // namespace
 
-std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& error) {
-    auto host = std::make_unique<hostsim::Host>(hostConfig(options));
-    applySettings(*host, options);
+BoundHost::BoundHost(const Options& options, const hostsim::LoadedModule& module)
+    : host_(hostConfig(options)), binding_(host_, module) {
+    applySettings(host_, options);
+}
+
+std::unique_ptr<BoundHost> makeHost(const Options& options, std::string& error) {
     const std::string path = modulePath(error);
     if (path.empty()) return nullptr;
     const hostsim::LoadedModule module = hostsim::loadModule(path);
@@ -170,19 +173,18 @@ std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& err
         error = "cannot load the module: " + module.error;
         return nullptr;
     }
-    if (!host->attach(module)) {
-        error = "cannot attach the module: " + host->error();
+    auto bound = std::make_unique<BoundHost>(options, module);
+    if (!bound->binding().ok()) {
+        error = "cannot bind the module: " + bound->binding().error();
         return nullptr;
     }
-    return host;
+    return bound;
 }
 
-InProcessHost::InProcessHost(const Options& options) : host_(hostConfig(options)) {
+InProcessHost::InProcessHost(const Options& options)
+    : host_(hostConfig(options)), binding_(host_.vector(), hostsim::linkedModule()) {
     applySettings(host_, options);
-    lix::host::hostPointers() = {host_.vector(), host_.services().record()};
     host_.makeCurrent();
 }
-
-InProcessHost::~InProcessHost() { lix::host::hostPointers() = {nullptr, nullptr}; }
 
 }  // namespace lixtool

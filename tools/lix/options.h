@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/binding.h"
 #include "hostsim/substitute_host.h"
 #include "output.h"
 #include "text_codec.h"
@@ -57,23 +58,38 @@ void addCallOptions(CLI::App& command, Options& options);
 // set when none of them is there.
 std::string modulePath(std::string& error);
 
-// A host with the options' configuration and settings, attached to the
-// module; null with `error` set when that fails.
-std::unique_ptr<hostsim::Host> makeHost(const Options& options, std::string& error);
+// A host with the options' configuration and settings, with `module` bound
+// to it for as long as it lives.
+class BoundHost {
+public:
+    BoundHost(const Options& options, const hostsim::LoadedModule& module);
+    BoundHost(const BoundHost&) = delete;
+    BoundHost& operator=(const BoundHost&) = delete;
+    hostsim::Host& host() { return host_; }
+    const hostsim::Binding& binding() const { return binding_; }
+
+private:
+    hostsim::Host host_;
+    hostsim::Binding binding_;
+};
+
+// A host for the loaded module (modulePath()), bound to it; null with
+// `error` set when that fails.
+std::unique_ptr<BoundHost> makeHost(const Options& options, std::string& error);
 
 // A host for the module's own code linked into lix (lix rng and the method
-// list run the stream code in this process): current, and the code's host
-// pointers set, for as long as it lives.
+// list run the stream code in this process): that code is bound to the
+// host's vector, and the host is current, for as long as it lives.
 class InProcessHost {
 public:
     explicit InProcessHost(const Options& options);
-    ~InProcessHost();
     InProcessHost(const InProcessHost&) = delete;
     InProcessHost& operator=(const InProcessHost&) = delete;
     hostsim::Host& host() { return host_; }
 
 private:
     hostsim::Host host_;
+    hostsim::Binding binding_;
 };
 
 }  // namespace lixtool
