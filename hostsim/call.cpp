@@ -30,15 +30,9 @@ constexpr std::uint64_t PoisonBits = 0x7FF4DEADBEEF0001ull;
 // functions when they take the default delimiters, and, in a multibyte
 // session, the encoding object that the searches and the word functions
 // cache in the host's case services on first use.
-bool mayCreateSessionContext(int slot) {
-    const lix::SlotRow* row = lix::SlotRowOf(slot);
-    return row != nullptr && row->has(lix::SlotFlag::SessionContext);
-}
+bool mayCreateSessionContext(int slot) { return lix::SlotHasFlag(slot, lix::SlotFlag::SessionContext); }
 
-bool mayFetchEncodingObject(int slot) {
-    const lix::SlotRow* row = lix::SlotRowOf(slot);
-    return row != nullptr && row->has(lix::SlotFlag::EncodingObject);
-}
+bool mayFetchEncodingObject(int slot) { return lix::SlotHasFlag(slot, lix::SlotFlag::EncodingObject); }
 
 bool encodingObjectCached(Host::Impl& h) {
     auto** services = static_cast<void**>(h.vector[lix::HostVectorWord::HostServices]);
@@ -65,10 +59,9 @@ CallScope::CallScope(Host& host, int slot, Session* session)
     const bool encodingPending = mayFetchEncodingObject(slot) && !h.encodingReady.load(std::memory_order_acquire);
     if (contextPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
     if (encodingPending) firstEncodingCalls_ = std::unique_lock<std::mutex>(h.firstEncodingCalls);
-    const lix::SlotRow* row = lix::SlotRowOf(slot);
-    if (row != nullptr && row->has(lix::SlotFlag::SetsCostTable))
+    if (lix::SlotHasFlag(slot, lix::SlotFlag::SetsCostTable))
         costTableAlone_ = std::unique_lock<TurnstileLock>(session_.costTable);
-    else if (row != nullptr && row->has(lix::SlotFlag::ReadsCostTable))
+    else if (lix::SlotHasFlag(slot, lix::SlotFlag::ReadsCostTable))
         costTableShared_ = std::shared_lock<TurnstileLock>(session_.costTable);
     setCurrentHost(&h);
 }
@@ -235,8 +228,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         buffer->maxLength = resultSpec.maxLength;
         if (resultSpec.growable) {
             buffer->pool = memory.record();
-            const std::int64_t initial =
-                resultSpec.prepareWholeRoom && row.has(lix::SlotFlag::WholeRoom) ? resultSpec.maxLength : resultSpec.initialAllocated;
+            const bool wholeRoom = resultSpec.prepareWholeRoom && lix::HasFlag(row, lix::SlotFlag::WholeRoom);
+            const std::int64_t initial = wholeRoom ? resultSpec.maxLength : resultSpec.initialAllocated;
             if (initial > 0) {
                 if (!resultSpec.nullData) {
                     buffer->data = static_cast<std::uint8_t*>(
@@ -304,7 +297,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         std::memcpy(&bits, number, sizeof bits);
         if (bits != PoisonBits) r.number = *number;
     }
-    const bool resultInArguments = row.has(lix::SlotFlag::ResultInArguments) && block->form != lix::Form::Function;
+    const bool resultInArguments =
+        lix::HasFlag(row, lix::SlotFlag::ResultInArguments) && block->form != lix::Form::Function;
     if (buffer != nullptr && shape != Shape::None && !resultInArguments && !r.fatal) {
         r.text = bytesOf(buffer, "result");
         r.resultLength = buffer->length;

@@ -58,11 +58,10 @@ static_assert(Slot::FindNameStartChar > 0 && Slot::FindNameChar > 0 && Slot::CAT
               Slot::CATC > 0 && Slot::CATM > 0 && Slot::Reserved > 0 && Slot::CATQ > 0 && Slot::CATS > 0 &&
               Slot::CATT > 0 && Slot::CATX > 0 && Slot::CharAtPosition > 0 && Slot::COMPCOST > 0 &&
               Slot::COMPGED > 0 && Slot::COMPLEV > 0 && Slot::COUNTC > 0 && Slot::QuotedWordCount > 0 &&
-              Slot::COUNTW > 0 && Slot::FIND > 0 && Slot::FINDC > 0 && Slot::FINDLEV > 0 &&
-              Slot::FINDW > 0 && Slot::FirstChar > 0 && Slot::SubstringIndex > 0 &&
-              Slot::NameCheckCode > 0 && Slot::NameLiteral > 0 && Slot::FindNonNameStartChar > 0 &&
-              Slot::FindNonNameChar > 0 && Slot::NameIsValid > 0 && Slot::QuotedWordScan > 0 &&
-              Slot::SUBPAD > 0);
+              Slot::COUNTW > 0 && Slot::FIND > 0 && Slot::FINDC > 0 && Slot::FINDLEV > 0 && Slot::FINDW > 0 &&
+              Slot::FirstChar > 0 && Slot::SubstringIndex > 0 && Slot::NameCheckCode > 0 &&
+              Slot::NameLiteral > 0 && Slot::FindNonNameStartChar > 0 && Slot::FindNonNameChar > 0 &&
+              Slot::NameIsValid > 0 && Slot::QuotedWordScan > 0 && Slot::SUBPAD > 0);
 
 // One slot of the table as the module fills it: its number, the name of
 // the entry's function, the entry and its shape.

@@ -32,12 +32,14 @@ constexpr EntryKind KindOf(std::uint32_t (*)(CharacterValue*, CharacterValue*)) 
 
 // The entry of each slot, in slot order; a pair of slots holds one entry
 // twice, for its function form and its call form.
+// clang-format off
 #define LIX_SLOT_ENTRIES(X)                                                                                         \
     X(FindNameStartChar) X(FindNameChar) X(CAT) X(CATB) X(CATB) X(CATC) X(CATC) X(CATM) X(CATM) X(ReservedEntry)   \
     X(ReservedEntry) X(CATQ) X(CATQ) X(CATS) X(CATS) X(CATT) X(CATT) X(CATX) X(CATX) X(CharAtPosition) X(COMPCOST) \
     X(COMPGED) X(COMPLEV) X(COUNTC) X(QuotedWordCount) X(COUNTW) X(FIND) X(FINDC) X(FINDLEV) X(FINDW) X(FirstChar)  \
     X(SubstringIndex) X(NameCheckCode) X(NameLiteral) X(FindNonNameStartChar) X(FindNonNameChar) X(NameIsValid)     \
     X(QuotedWordScan) X(QuotedWordScan) X(SUBPAD)
+// clang-format on
 
 struct NamedKind {
     std::string_view name;
@@ -79,8 +81,7 @@ const SlotEntry* SlotEntries() noexcept {
 
 void** BuildFunctionTable() noexcept {
     HostPool* pool = host::tablePool();
-    auto** words = static_cast<void**>(
-        host::poolAllocate(pool, FunctionTableBytes, PoolFlags::FunctionTable));
+    auto** words = static_cast<void**>(host::poolAllocate(pool, FunctionTableBytes, PoolFlags::FunctionTable));
     if (words == nullptr) return nullptr;
     const SlotEntry* entries = SlotEntries();
     for (int i = 0; i < Slots; ++i) words[entries[i].slot] = entries[i].entry;

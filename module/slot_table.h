@@ -26,11 +26,17 @@ enum class SlotForm : std::uint8_t { Function, Call };
 enum class ValueKind : std::uint8_t { Text, Number, Either };
 
 namespace ParameterFlag {
-inline constexpr std::uint8_t Optional = 0x01;       // may be left out
-inline constexpr std::uint8_t NeedsPrevious = 0x02;  // read by position: only after the optional argument before it
-inline constexpr std::uint8_t Conditional = 0x04;    // present only when a modifier asks for it
-inline constexpr std::uint8_t Repeated = 0x08;       // the repeated parameters come again and again to the end
-inline constexpr std::uint8_t KindChecked = 0x10;    // a value of the other kind would be read as another argument
+// May be left out.
+inline constexpr std::uint8_t Optional = 0x01;
+// Read by position: given only after the optional argument before it.
+inline constexpr std::uint8_t NeedsPrevious = 0x02;
+// Present only when a modifier asks for it.
+inline constexpr std::uint8_t Conditional = 0x04;
+// The repeated parameters come again and again to the end of the list.
+inline constexpr std::uint8_t Repeated = 0x08;
+// A value of the other kind would be read as another argument, so front
+// ends refuse it.
+inline constexpr std::uint8_t KindChecked = 0x10;
 }  // namespace ParameterFlag
 
 // One parameter: its name as the reference writes it, its Python keyword
@@ -43,15 +49,23 @@ struct SlotParameter {
 };
 
 namespace SlotFlag {
-inline constexpr std::uint16_t OptionalByKind = 0x0001;     // the optional arguments come in any order, told apart by kind
-inline constexpr std::uint16_t OptionalRepeat = 0x0002;     // the optional arguments may come again ("...")
-inline constexpr std::uint16_t WholeRoom = 0x0004;          // writes up to maxLength without EnsureResultRoom
-inline constexpr std::uint16_t ResultInArguments = 0x0008;  // a form byte other than 1 stores the results in arguments
-inline constexpr std::uint16_t SessionContext = 0x0010;     // may create the session context
-inline constexpr std::uint16_t EncodingObject = 0x0020;     // may fetch and cache the encoding object
+// The optional arguments come in any order, told apart by kind.
+inline constexpr std::uint16_t OptionalByKind = 0x0001;
+// The optional arguments may come again ("...").
+inline constexpr std::uint16_t OptionalRepeat = 0x0002;
+// Writes up to maxLength bytes without EnsureResultRoom.
+inline constexpr std::uint16_t WholeRoom = 0x0004;
+// A form byte other than 1 stores the results in arguments.
+inline constexpr std::uint16_t ResultInArguments = 0x0008;
+// May create the session context (session slot 37).
+inline constexpr std::uint16_t SessionContext = 0x0010;
+// May fetch the encoding object and cache it in the host's case services.
+inline constexpr std::uint16_t EncodingObject = 0x0020;
+// Sets or reads the session's cost table.
 inline constexpr std::uint16_t SetsCostTable = 0x0040;
 inline constexpr std::uint16_t ReadsCostTable = 0x0080;
-inline constexpr std::uint16_t KeywordPairs = 0x0100;       // Python keywords name pairs of the repeated parameters
+// Python keywords name pairs of the repeated parameters (operation=cost).
+inline constexpr std::uint16_t KeywordPairs = 0x0100;
 }  // namespace SlotFlag
 
 // One slot. callTarget is the argument that the call form (form byte 2)
@@ -69,9 +83,9 @@ struct SlotRow {
     const char* python;
     const SlotParameter* parameters;
     int parameterCount;
-
-    constexpr bool has(std::uint16_t flag) const { return (flags & flag) != 0; }
 };
+
+constexpr bool HasFlag(const SlotRow& row, std::uint16_t flag) { return (row.flags & flag) != 0; }
 
 namespace slot_parameters {
 
@@ -97,10 +111,10 @@ inline constexpr SlotParameter Compare[] = {{"text1", nullptr, Text, 0},
                                             {"text2", nullptr, Text, 0},
                                             {"cutoff", nullptr, Number, Opt | Checked},
                                             {"modifiers", nullptr, Text, Opt | Checked}};
-inline constexpr SlotParameter Countc[] = {{"text", nullptr, Text, 0},
-                                           {"characters", "chars", Text, 0},
-                                           {"modifiers", nullptr, Text, Opt | Checked}};
-inline constexpr SlotParameter QuotedWordCount[] = {{"text", nullptr, Text, 0}, {"delimiters", nullptr, Text, Opt}};
+inline constexpr SlotParameter Countc[] = {
+    {"text", nullptr, Text, 0}, {"characters", "chars", Text, 0}, {"modifiers", nullptr, Text, Opt | Checked}};
+inline constexpr SlotParameter QuotedWordCount[] = {{"text", nullptr, Text, 0},
+                                                    {"delimiters", nullptr, Text, Opt}};
 inline constexpr SlotParameter Countw[] = {
     {"text", nullptr, Text, 0},
     {"delimiters", "chars", Text, Opt},
@@ -142,8 +156,9 @@ inline constexpr SlotParameter Subpad[] = {
 namespace slot_rows {
 
 template <std::size_t N>
-constexpr SlotRow Row(int slot, const char* name, SlotForm form, EntryKind entry, SlotResult result, int callTarget,
-                      std::uint16_t flags, const char* python, const SlotParameter (&parameters)[N]) {
+constexpr SlotRow Row(int slot, const char* name, SlotForm form, EntryKind entry, SlotResult result,
+                      int callTarget, std::uint16_t flags, const char* python,
+                      const SlotParameter (&parameters)[N]) {
     return {slot, name, form, entry, result, callTarget, flags, python, parameters, static_cast<int>(N)};
 }
 
@@ -233,6 +248,12 @@ constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 constexpr const SlotRow* SlotRowOf(int slot) {
     return slot >= 1 && slot <= static_cast<int>(SlotTable.size()) ? &SlotTable[static_cast<std::size_t>(slot - 1)]
                                                                    : nullptr;
+}
+
+// Whether slot 1 to 40 has the flag; false for any other number.
+constexpr bool SlotHasFlag(int slot, std::uint16_t flag) {
+    const SlotRow* row = SlotRowOf(slot);
+    return row != nullptr && HasFlag(*row, flag);
 }
 
 // The slot of a name, ignoring case: the first slot of a pair; -1 when none has it.

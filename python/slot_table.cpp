@@ -26,10 +26,8 @@ constexpr NamedFlag<std::uint16_t> SlotFlags[] = {
 };
 
 constexpr NamedFlag<std::uint8_t> ParameterFlags[] = {
-    {lix::ParameterFlag::Optional, "optional"},
-    {lix::ParameterFlag::NeedsPrevious, "needs_previous"},
-    {lix::ParameterFlag::Conditional, "conditional"},
-    {lix::ParameterFlag::Repeated, "repeated"},
+    {lix::ParameterFlag::Optional, "optional"},        {lix::ParameterFlag::NeedsPrevious, "needs_previous"},
+    {lix::ParameterFlag::Conditional, "conditional"},  {lix::ParameterFlag::Repeated, "repeated"},
     {lix::ParameterFlag::KindChecked, "kind_checked"},
 };
 

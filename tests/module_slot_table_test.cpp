@@ -44,9 +44,16 @@ TEST(SlotTableRows, NamesAndFormsFindTheirSlots) {
         int callFormSlot;
     };
     const Case cases[] = {
-        {"FindNameStartChar", 1, 1}, {"cat", 3, 3}, {"CATB", 4, 5}, {"ReservedEntry", 10, 11},
-        {"catq", 12, 13}, {"COMPGED", 22, 22}, {"quotedwordscan", 38, 39}, {"SUBPAD", 40, 40},
-        {"NOSUCH", -1, -1}, {"", -1, -1},
+        {"FindNameStartChar", 1, 1},
+        {"cat", 3, 3},
+        {"CATB", 4, 5},
+        {"ReservedEntry", 10, 11},
+        {"catq", 12, 13},
+        {"COMPGED", 22, 22},
+        {"quotedwordscan", 38, 39},
+        {"SUBPAD", 40, 40},
+        {"NOSUCH", -1, -1},
+        {"", -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lix::SlotNumber(c.name), c.slot) << c.name;
@@ -78,8 +85,8 @@ std::string ArgumentList(const lix::SlotRow& row) {
             out += separator + "[" + p.name + ",]";
             separator = " ";
         } else if (p.flags & lix::ParameterFlag::Optional) {
-            const bool nested =
-                (p.flags & lix::ParameterFlag::NeedsPrevious) != 0 && !row.has(lix::SlotFlag::OptionalByKind);
+            const bool nested = (p.flags & lix::ParameterFlag::NeedsPrevious) != 0 &&
+                                !lix::HasFlag(row, lix::SlotFlag::OptionalByKind);
             if (!nested) {
                 optional += std::string(static_cast<std::size_t>(open), ']');
                 open = 0;
@@ -92,7 +99,7 @@ std::string ArgumentList(const lix::SlotRow& row) {
         }
     }
     optional += std::string(static_cast<std::size_t>(open), ']');
-    if (row.has(lix::SlotFlag::OptionalRepeat)) optional += " ...";
+    if (lix::HasFlag(row, lix::SlotFlag::OptionalRepeat)) optional += " ...";
     if (!repeated.empty()) out += separator + repeated + ", ...";
     return out + optional + ")";
 }

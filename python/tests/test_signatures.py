@@ -3,6 +3,7 @@ import importlib.util
 import inspect
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import lixbotra
@@ -63,6 +64,7 @@ def test_calls_bind_as_their_signatures_say():
     assert s.countw(text="a,b c", chars=",", modifiers="s") == s.countw("a,b c", ",", "s")
     assert s.findw("one two", "two", start=1, workers=1) == 5
     assert lixbotra.compged("ab", "a", workers=1) == s.compged("ab", "a")
+    assert list(s.complev(np.array(["ab", "b"], dtype=object), "a", workers=1)) == [1, 1]
     with pytest.raises(TypeError, match="'modifiers' needs 'chars'"):
         s.countw("a b", modifiers="q")
 
