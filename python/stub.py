@@ -5,7 +5,7 @@ The string functions and their Session methods come from the module's slot
 table (lixbotra.SLOTS); the rest of the package's surface is written here.
 Run with the built package on the path, after a change to the table:
 
-    PYTHONPATH=build/python /usr/bin/python3 python/stub.py > python/lixbotra/__init__.pyi
+    PYTHONPATH=build/python python3 python/stub.py > python/lixbotra/__init__.pyi
 
 python/tests/test_signatures.py fails while the stub differs from what this
 script writes.

@@ -15,8 +15,9 @@ def _rows():
     return [row for row in lixbotra.SLOTS if row["python"] and row["form"] == "function"]
 
 
-def test_the_table_has_forty_slots_and_each_function_once():
-    assert [row["slot"] for row in lixbotra.SLOTS] == list(range(1, 41))
+def test_the_table_has_every_slot_and_each_function_once():
+    assert len(lixbotra.SLOTS) == 40
+    assert [row["slot"] for row in lixbotra.SLOTS] == list(range(1, len(lixbotra.SLOTS) + 1))
     names = [row["python"] for row in _rows()]
     assert len(names) == len(set(names)) == len(lixbotra.FUNCTIONS)
     assert set(names) == set(lixbotra.FUNCTIONS)
