@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host.failAllocation(in.ConsumeIntegralInRange<long>(1, 12), in.ConsumeBool());
         }
         if (failure == fuzz::FailOptionText) host.failOptionText(true, in.ConsumeBool() ? 2 : -2);
-        fuzz::trace(hostsim::Host::slotName(slot), args,
+        fuzz::trace(lix::SlotRowOf(slot)->name, args,
                     "slot " + std::to_string(slot) + (site ? " site kind " + std::to_string(site->kind) + " form " +
                                                                   std::to_string(site->form)
                                                             : std::string(" own site")) +
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.clearAllocationFailures();
         host.failOptionText(false);
         (void)r;
-        fuzz::expectClean(host, hostsim::Host::slotName(slot));
+        fuzz::expectClean(host, lix::SlotRowOf(slot)->name);
     }
     return 0;
 }

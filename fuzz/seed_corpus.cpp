@@ -97,7 +97,7 @@ std::string encode(const Seed& seed) {
     w.inRange<int>(static_cast<int>(seed.calls.size()), 1, fuzz::MostCalls);
     for (std::size_t c = 0; c < seed.calls.size(); ++c) {
         const SeedCall& call = seed.calls[c];
-        const int slot = hostsim::Host::slotOf(call.name);
+        const int slot = lix::SlotNumber(call.name);
         w.inRange<int>(slot, 1, fuzz::Slots);
         // A repeated name at a persisting kind reuses the first call's site.
         int site = -1;

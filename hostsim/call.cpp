@@ -15,58 +15,24 @@ namespace {
 
 enum class Shape { Character, Numeric, Direct, None };
 
-Shape shapeOf(int slot) {
-    using namespace lix::Slot;
-    if (slot == FirstChar || slot == NameLiteral) return Shape::Direct;
-    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return Shape::None;
-    if ((slot >= CAT && slot <= CharAtPosition) || slot == QuotedWordScan ||
-        slot == QuotedWordScan + 1 || slot == SUBPAD)
-        return Shape::Character;
-    return Shape::Numeric;
-}
-
-// Entries that write up to maxLength bytes without growing their buffer.
-bool writesWholeRoom(int slot) {
-    using namespace lix::Slot;
-    return slot == CATQ || slot == CATQ + 1 || slot == CharAtPosition || slot == FirstChar ||
-           slot == NameLiteral || slot == SUBPAD;
-}
-
-// The call form's target: the first concatenated argument of the CAT family, or -1.
-int callFormTarget(int slot) {
-    using namespace lix::Slot;
-    switch (slot) {
-    case CATB: case CATB + 1: case CATC: case CATC + 1: case CATS: case CATS + 1:
-    case CATT: case CATT + 1:
-        return 0;
-    case CATM: case CATM + 1: case CATX: case CATX + 1:
-        return 1;
-    default:
-        return -1;
-    }
-}
-
-bool isQuotedWordScan(int slot) {
-    return slot == lix::Slot::QuotedWordScan || slot == lix::Slot::QuotedWordScan + 1;
+Shape shapeOf(const lix::SlotRow& row) {
+    if (row.entry == lix::EntryKind::Direct) return Shape::Direct;
+    if (row.result == lix::SlotResult::None) return Shape::None;
+    return row.result == lix::SlotResult::Character ? Shape::Character : Shape::Numeric;
 }
 
 // A numeric result the entry did not write keeps this signalling NaN.
 constexpr std::uint64_t PoisonBits = 0x7FF4DEADBEEF0001ull;
 
-// Entries whose calls may set up what later calls share without a lock: the
-// session context in slot 37, which COMPCOST and COMPGED fetch on every call
-// and the word functions when they take the default delimiters, and, in a
-// multibyte session, the encoding object that the searches and the word
-// functions cache in the host's case services on first use.
-bool mayCreateSessionContext(int slot) {
-    using namespace lix::Slot;
-    return slot == COMPCOST || slot == COMPGED || slot == COUNTW || slot == FINDW;
-}
+// Entries whose calls may set up what later calls share without a lock
+// (SlotFlag::SessionContext, SlotFlag::EncodingObject): the session context
+// in slot 37, which COMPCOST and COMPGED fetch on every call and the word
+// functions when they take the default delimiters, and, in a multibyte
+// session, the encoding object that the searches and the word functions
+// cache in the host's case services on first use.
+bool mayCreateSessionContext(int slot) { return lix::SlotHasFlag(slot, lix::SlotFlag::SessionContext); }
 
-bool mayFetchEncodingObject(int slot) {
-    using namespace lix::Slot;
-    return slot == FIND || slot == FINDC || slot == COUNTC || slot == COUNTW || slot == FINDW;
-}
+bool mayFetchEncodingObject(int slot) { return lix::SlotHasFlag(slot, lix::SlotFlag::EncodingObject); }
 
 bool encodingObjectCached(Host::Impl& h) {
     auto** services = static_cast<void**>(h.vector[lix::HostVectorWord::HostServices]);
@@ -93,9 +59,9 @@ CallScope::CallScope(Host& host, int slot, Session* session)
     const bool encodingPending = mayFetchEncodingObject(slot) && !h.encodingReady.load(std::memory_order_acquire);
     if (contextPending) firstCalls_ = std::unique_lock<std::mutex>(session_.firstCalls);
     if (encodingPending) firstEncodingCalls_ = std::unique_lock<std::mutex>(h.firstEncodingCalls);
-    if (slot == lix::Slot::COMPCOST)
+    if (lix::SlotHasFlag(slot, lix::SlotFlag::SetsCostTable))
         costTableAlone_ = std::unique_lock<TurnstileLock>(session_.costTable);
-    else if (slot == lix::Slot::COMPGED)
+    else if (lix::SlotHasFlag(slot, lix::SlotFlag::ReadsCostTable))
         costTableShared_ = std::shared_lock<TurnstileLock>(session_.costTable);
     setCurrentHost(&h);
 }
@@ -146,9 +112,7 @@ CallResult Host::call(std::string_view name, const std::vector<Value>& args, Cal
     int slot = slotOf(name);
     if (slot < 0) throw std::invalid_argument("unknown function " + std::string(name));
     // The second slot of a pair serves the call form.
-    if (site != nullptr && site->form != lix::Form::Function && slot < lix::FunctionTableSlots &&
-        std::strcmp(slotName(slot), slotName(slot + 1)) == 0)
-        ++slot;
+    if (site != nullptr && site->form != lix::Form::Function) slot = lix::CallFormSlot(slot);
     return call(slot, args, site, result);
 }
 
@@ -173,7 +137,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         r.error = std::string(slotName(slot)) + " is not built";
         return r;
     }
-    const Shape shape = shapeOf(slot);
+    const lix::SlotRow& row = *lix::SlotRowOf(slot);  // the slot is in range
+    const Shape shape = shapeOf(row);
     if (shape == Shape::Direct && (args.size() != 1 || args[0].kind != Value::Kind::Text)) {
         r.error = std::string(slotName(slot)) + " takes one character argument";
         return r;
@@ -249,7 +214,7 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
     lix::CharacterValue* buffer = nullptr;
     double* number = nullptr;
     void* resultPointer = nullptr;
-    const int target = block->form == lix::Form::Call ? callFormTarget(slot) : -1;
+    const int target = block->form == lix::Form::Call ? row.callTarget : -1;
     const bool targetIsResult = target >= 0 && target < n && values[target] != nullptr;
     if (shape == Shape::Numeric) {
         number = static_cast<double*>(memory.allocate(sizeof(double), false));
@@ -263,8 +228,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         buffer->maxLength = resultSpec.maxLength;
         if (resultSpec.growable) {
             buffer->pool = memory.record();
-            const std::int64_t initial =
-                resultSpec.prepareWholeRoom && writesWholeRoom(slot) ? resultSpec.maxLength : resultSpec.initialAllocated;
+            const bool wholeRoom = resultSpec.prepareWholeRoom && lix::HasFlag(row, lix::SlotFlag::WholeRoom);
+            const std::int64_t initial = wholeRoom ? resultSpec.maxLength : resultSpec.initialAllocated;
             if (initial > 0) {
                 if (!resultSpec.nullData) {
                     buffer->data = static_cast<std::uint8_t*>(
@@ -332,7 +297,8 @@ CallResult Host::call(int slot, const std::vector<Value>& args, CallSite* site,
         std::memcpy(&bits, number, sizeof bits);
         if (bits != PoisonBits) r.number = *number;
     }
-    const bool resultInArguments = isQuotedWordScan(slot) && block->form != lix::Form::Function;
+    const bool resultInArguments =
+        lix::HasFlag(row, lix::SlotFlag::ResultInArguments) && block->form != lix::Form::Function;
     if (buffer != nullptr && shape != Shape::None && !resultInArguments && !r.fatal) {
         r.text = bytesOf(buffer, "result");
         r.resultLength = buffer->length;

@@ -1,7 +1,6 @@
 #include "hostsim/substitute_host.h"
 
 #include <bit>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,30 +16,6 @@
 #include "module/image_records.h"
 
 namespace hostsim {
-namespace {
-
-// The names of slots 1 to 40, as the module's table lists them.
-constexpr const char* SlotNames[lix::FunctionTableSlots] = {
-    "FindNameStartChar", "FindNameChar", "CAT",        "CATB",           "CATB",
-    "CATC",              "CATC",         "CATM",       "CATM",           "ReservedEntry",
-    "ReservedEntry",     "CATQ",         "CATQ",       "CATS",           "CATS",
-    "CATT",              "CATT",         "CATX",       "CATX",           "CharAtPosition",
-    "COMPCOST",          "COMPGED",      "COMPLEV",    "COUNTC",         "QuotedWordCount",
-    "COUNTW",            "FIND",         "FINDC",      "FINDLEV",        "FINDW",
-    "FirstChar",         "SubstringIndex", "NameCheckCode", "NameLiteral", "FindNonNameStartChar",
-    "FindNonNameChar",   "NameIsValid",  "QuotedWordScan", "QuotedWordScan", "SUBPAD",
-};
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 // ----------------------------------------------------------------- values
 
@@ -287,15 +262,11 @@ int Host::reencodeCalls() const { return impl_->reencodeCalls; }
 
 // ------------------------------------------------------------------ names
 
-int Host::slotOf(std::string_view name) {
-    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot)
-        if (equalsIgnoreCase(name, SlotNames[slot - 1])) return slot;
-    return -1;
-}
+int Host::slotOf(std::string_view name) { return lix::SlotNumber(name); }
 
 const char* Host::slotName(int slot) {
-    if (slot < 1 || slot > lix::FunctionTableSlots) return nullptr;
-    return SlotNames[slot - 1];
+    const lix::SlotRow* row = lix::SlotRowOf(slot);
+    return row != nullptr ? row->name : nullptr;
 }
 
 }  // namespace hostsim

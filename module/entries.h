@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/records.h"
+#include "module/slot_table.h"
 
 namespace lix {
 
@@ -13,51 +14,62 @@ using NumericEntry = std::uint32_t (*)(ArgumentBlock* args, double* result);
 using DirectEntry = std::uint32_t (*)(CharacterValue* argument, CharacterValue* result);
 
 inline constexpr int FunctionTableWords = 44;
-inline constexpr int FunctionTableSlots = 40;
+inline constexpr int FunctionTableSlots = static_cast<int>(SlotTable.size());
 inline constexpr std::uint64_t FunctionTableBytes = FunctionTableWords * 8;
 static_assert(FunctionTableBytes == 352);
 
-// Slot numbers (word indices of the table).
+// Slot numbers (word indices of the table), from the slot table.
 namespace Slot {
-inline constexpr int FindNameStartChar = 1;
-inline constexpr int FindNameChar = 2;
-inline constexpr int CAT = 3;
-inline constexpr int CATB = 4;
-inline constexpr int CATC = 6;
-inline constexpr int CATM = 8;
-inline constexpr int Reserved = 10;
-inline constexpr int CATQ = 12;
-inline constexpr int CATS = 14;
-inline constexpr int CATT = 16;
-inline constexpr int CATX = 18;
-inline constexpr int CharAtPosition = 20;
-inline constexpr int COMPCOST = 21;
-inline constexpr int COMPGED = 22;
-inline constexpr int COMPLEV = 23;
-inline constexpr int COUNTC = 24;
-inline constexpr int QuotedWordCount = 25;
-inline constexpr int COUNTW = 26;
-inline constexpr int FIND = 27;
-inline constexpr int FINDC = 28;
-inline constexpr int FINDLEV = 29;
-inline constexpr int FINDW = 30;
-inline constexpr int FirstChar = 31;
-inline constexpr int SubstringIndex = 32;
-inline constexpr int NameCheckCode = 33;
-inline constexpr int NameLiteral = 34;
-inline constexpr int FindNonNameStartChar = 35;
-inline constexpr int FindNonNameChar = 36;
-inline constexpr int NameIsValid = 37;
-inline constexpr int QuotedWordScan = 38;
-inline constexpr int SUBPAD = 40;
+inline constexpr int FindNameStartChar = SlotNumber("FindNameStartChar");
+inline constexpr int FindNameChar = SlotNumber("FindNameChar");
+inline constexpr int CAT = SlotNumber("CAT");
+inline constexpr int CATB = SlotNumber("CATB");
+inline constexpr int CATC = SlotNumber("CATC");
+inline constexpr int CATM = SlotNumber("CATM");
+inline constexpr int Reserved = SlotNumber("ReservedEntry");
+inline constexpr int CATQ = SlotNumber("CATQ");
+inline constexpr int CATS = SlotNumber("CATS");
+inline constexpr int CATT = SlotNumber("CATT");
+inline constexpr int CATX = SlotNumber("CATX");
+inline constexpr int CharAtPosition = SlotNumber("CharAtPosition");
+inline constexpr int COMPCOST = SlotNumber("COMPCOST");
+inline constexpr int COMPGED = SlotNumber("COMPGED");
+inline constexpr int COMPLEV = SlotNumber("COMPLEV");
+inline constexpr int COUNTC = SlotNumber("COUNTC");
+inline constexpr int QuotedWordCount = SlotNumber("QuotedWordCount");
+inline constexpr int COUNTW = SlotNumber("COUNTW");
+inline constexpr int FIND = SlotNumber("FIND");
+inline constexpr int FINDC = SlotNumber("FINDC");
+inline constexpr int FINDLEV = SlotNumber("FINDLEV");
+inline constexpr int FINDW = SlotNumber("FINDW");
+inline constexpr int FirstChar = SlotNumber("FirstChar");
+inline constexpr int SubstringIndex = SlotNumber("SubstringIndex");
+inline constexpr int NameCheckCode = SlotNumber("NameCheckCode");
+inline constexpr int NameLiteral = SlotNumber("NameLiteral");
+inline constexpr int FindNonNameStartChar = SlotNumber("FindNonNameStartChar");
+inline constexpr int FindNonNameChar = SlotNumber("FindNonNameChar");
+inline constexpr int NameIsValid = SlotNumber("NameIsValid");
+inline constexpr int QuotedWordScan = SlotNumber("QuotedWordScan");
+inline constexpr int SUBPAD = SlotNumber("SUBPAD");
 }  // namespace Slot
 
-// One slot of the table: its number, the name hosts and tools know it by,
-// and the entry.
+// Every name above is in the table.
+static_assert(Slot::FindNameStartChar > 0 && Slot::FindNameChar > 0 && Slot::CAT > 0 && Slot::CATB > 0 &&
+              Slot::CATC > 0 && Slot::CATM > 0 && Slot::Reserved > 0 && Slot::CATQ > 0 && Slot::CATS > 0 &&
+              Slot::CATT > 0 && Slot::CATX > 0 && Slot::CharAtPosition > 0 && Slot::COMPCOST > 0 &&
+              Slot::COMPGED > 0 && Slot::COMPLEV > 0 && Slot::COUNTC > 0 && Slot::QuotedWordCount > 0 &&
+              Slot::COUNTW > 0 && Slot::FIND > 0 && Slot::FINDC > 0 && Slot::FINDLEV > 0 && Slot::FINDW > 0 &&
+              Slot::FirstChar > 0 && Slot::SubstringIndex > 0 && Slot::NameCheckCode > 0 &&
+              Slot::NameLiteral > 0 && Slot::FindNonNameStartChar > 0 && Slot::FindNonNameChar > 0 &&
+              Slot::NameIsValid > 0 && Slot::QuotedWordScan > 0 && Slot::SUBPAD > 0);
+
+// One slot of the table as the module fills it: its number, the name of
+// the entry's function, the entry and its shape.
 struct SlotEntry {
     int slot;
     const char* name;
     void* entry;
+    EntryKind kind;
 };
 
 // The forty slots in slot order.

@@ -2,6 +2,9 @@
 #include "module/function_table.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "host/host.h"
 #include "module/entries.h"
@@ -22,62 +25,63 @@ void* EntryAddress(Fn fn) noexcept {
     return reinterpret_cast<void*>(fn);
 }
 
-// Slot order. A pair of slots holding one entry serves its function form and call form.
+// The shape of an entry, from its C++ type.
+constexpr EntryKind KindOf(std::uint32_t (*)(ArgumentBlock*, CharacterValue*)) { return EntryKind::Character; }
+constexpr EntryKind KindOf(std::uint32_t (*)(ArgumentBlock*, double*)) { return EntryKind::Numeric; }
+constexpr EntryKind KindOf(std::uint32_t (*)(CharacterValue*, CharacterValue*)) { return EntryKind::Direct; }
+
+// The entry of each slot, in slot order; a pair of slots holds one entry
+// twice, for its function form and its call form.
+// clang-format off
+#define LIX_SLOT_ENTRIES(X)                                                                                         \
+    X(FindNameStartChar) X(FindNameChar) X(CAT) X(CATB) X(CATB) X(CATC) X(CATC) X(CATM) X(CATM) X(ReservedEntry)   \
+    X(ReservedEntry) X(CATQ) X(CATQ) X(CATS) X(CATS) X(CATT) X(CATT) X(CATX) X(CATX) X(CharAtPosition) X(COMPCOST) \
+    X(COMPGED) X(COMPLEV) X(COUNTC) X(QuotedWordCount) X(COUNTW) X(FIND) X(FINDC) X(FINDLEV) X(FINDW) X(FirstChar)  \
+    X(SubstringIndex) X(NameCheckCode) X(NameLiteral) X(FindNonNameStartChar) X(FindNonNameChar) X(NameIsValid)     \
+    X(QuotedWordScan) X(QuotedWordScan) X(SUBPAD)
+// clang-format on
+
+struct NamedKind {
+    std::string_view name;
+    EntryKind kind;
+};
+
+#define LIX_NAMED_KIND(fn) NamedKind{#fn, KindOf(&fn)},
+constexpr NamedKind Named[] = {LIX_SLOT_ENTRIES(LIX_NAMED_KIND)};
+#undef LIX_NAMED_KIND
+
+// The entries stand where the slot table puts them, with the shapes it gives.
+constexpr bool MatchesSlotTable() {
+    if (std::size(Named) != SlotTable.size()) return false;
+    for (std::size_t k = 0; k < SlotTable.size(); ++k)
+        if (Named[k].name != SlotTable[k].name || Named[k].kind != SlotTable[k].entry) return false;
+    return true;
+}
+static_assert(MatchesSlotTable());
+
 constexpr int Slots = FunctionTableSlots;
 
 }  // namespace
 
 const SlotEntry* SlotEntries() noexcept {
-    static const std::array<SlotEntry, Slots> table{{
-        {1, "FindNameStartChar", EntryAddress(&FindNameStartChar)},
-        {2, "FindNameChar", EntryAddress(&FindNameChar)},
-        {3, "CAT", EntryAddress(&CAT)},
-        {4, "CATB", EntryAddress(&CATB)},
-        {5, "CATB", EntryAddress(&CATB)},
-        {6, "CATC", EntryAddress(&CATC)},
-        {7, "CATC", EntryAddress(&CATC)},
-        {8, "CATM", EntryAddress(&CATM)},
-        {9, "CATM", EntryAddress(&CATM)},
-        {10, "ReservedEntry", EntryAddress(&ReservedEntry)},
-        {11, "ReservedEntry", EntryAddress(&ReservedEntry)},
-        {12, "CATQ", EntryAddress(&CATQ)},
-        {13, "CATQ", EntryAddress(&CATQ)},
-        {14, "CATS", EntryAddress(&CATS)},
-        {15, "CATS", EntryAddress(&CATS)},
-        {16, "CATT", EntryAddress(&CATT)},
-        {17, "CATT", EntryAddress(&CATT)},
-        {18, "CATX", EntryAddress(&CATX)},
-        {19, "CATX", EntryAddress(&CATX)},
-        {20, "CharAtPosition", EntryAddress(&CharAtPosition)},
-        {21, "COMPCOST", EntryAddress(&COMPCOST)},
-        {22, "COMPGED", EntryAddress(&COMPGED)},
-        {23, "COMPLEV", EntryAddress(&COMPLEV)},
-        {24, "COUNTC", EntryAddress(&COUNTC)},
-        {25, "QuotedWordCount", EntryAddress(&QuotedWordCount)},
-        {26, "COUNTW", EntryAddress(&COUNTW)},
-        {27, "FIND", EntryAddress(&FIND)},
-        {28, "FINDC", EntryAddress(&FINDC)},
-        {29, "FINDLEV", EntryAddress(&FINDLEV)},
-        {30, "FINDW", EntryAddress(&FINDW)},
-        {31, "FirstChar", EntryAddress(&FirstChar)},
-        {32, "SubstringIndex", EntryAddress(&SubstringIndex)},
-        {33, "NameCheckCode", EntryAddress(&NameCheckCode)},
-        {34, "NameLiteral", EntryAddress(&NameLiteral)},
-        {35, "FindNonNameStartChar", EntryAddress(&FindNonNameStartChar)},
-        {36, "FindNonNameChar", EntryAddress(&FindNonNameChar)},
-        {37, "NameIsValid", EntryAddress(&NameIsValid)},
-        {38, "QuotedWordScan", EntryAddress(&QuotedWordScan)},
-        {39, "QuotedWordScan", EntryAddress(&QuotedWordScan)},
-        {40, "SUBPAD", EntryAddress(&SUBPAD)},
-    }};
-    static_assert(table.size() == 40);
+#define LIX_ENTRY_ADDRESS(fn) EntryAddress(&fn),
+    static void* const addresses[] = {LIX_SLOT_ENTRIES(LIX_ENTRY_ADDRESS)};
+#undef LIX_ENTRY_ADDRESS
+    static_assert(std::size(addresses) == Slots);
+    static const std::array<SlotEntry, Slots> table = [] {
+        std::array<SlotEntry, Slots> all{};
+        for (std::size_t k = 0; k < all.size(); ++k)
+            all[k] = {static_cast<int>(k) + 1, SlotTable[k].name, addresses[k], Named[k].kind};
+        return all;
+    }();
     return table.data();
 }
 
+#undef LIX_SLOT_ENTRIES
+
 void** BuildFunctionTable() noexcept {
     HostPool* pool = host::tablePool();
-    auto** words = static_cast<void**>(
-        host::poolAllocate(pool, FunctionTableBytes, PoolFlags::FunctionTable));
+    auto** words = static_cast<void**>(host::poolAllocate(pool, FunctionTableBytes, PoolFlags::FunctionTable));
     if (words == nullptr) return nullptr;
     const SlotEntry* entries = SlotEntries();
     for (int i = 0; i < Slots; ++i) words[entries[i].slot] = entries[i].entry;

@@ -7,6 +7,7 @@
 #include "python/module_host.h"
 #include "python/pybind.h"
 #include "python/session.h"
+#include "python/slot_table.h"
 #include "python/stream.h"
 #include "python/stream_operations.h"
 
@@ -52,5 +53,6 @@ PYBIND11_MODULE(_lixbotra, m) {
         return lixpy::moduleState().path;
     });
     m.def("operation_names", &lixpy::operationNames);
+    m.def("slots", &lixpy::slotTable, "The FunctionTable's forty slots, described as the module describes them.");
     lixpy::installForkHandlers();
 }

@@ -13,12 +13,9 @@ constexpr std::uint64_t Unwritten = 0x7FF4DEADBEEF0001ull;
 }  // namespace
 
 Shape shapeOf(int slot) {
-    using namespace lix::Slot;
-    if (slot == Reserved || slot == Reserved + 1 || slot == COMPCOST) return Shape::None;
-    if ((slot >= CAT && slot <= CharAtPosition) || slot == QuotedWordScan || slot == QuotedWordScan + 1 ||
-        slot == SUBPAD || slot == FirstChar || slot == NameLiteral)
-        return Shape::Character;
-    return Shape::Numeric;
+    const lix::SlotRow* row = lix::SlotRowOf(slot);
+    if (row == nullptr || row->result == lix::SlotResult::None) return Shape::None;
+    return row->result == lix::SlotResult::Character ? Shape::Character : Shape::Numeric;
 }
 
 RowCaller::RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8)
@@ -101,7 +98,7 @@ void RowCaller::callEntry(lix::ArgumentBlock* b, Result& r) {
     result_.length = 0;
     if (result_.data == nullptr) {
         r.status = lix::StatusNoMemory;
-    } else if (slot_ == lix::Slot::FirstChar || slot_ == lix::Slot::NameLiteral) {
+    } else if (lix::SlotRowOf(slot_)->entry == lix::EntryKind::Direct) {
         // These entries take the argument's CharacterValue itself.
         if (values_.size() != 1 || lix::argumentEntries(b)[0].value != &values_[0]) {
             r.status = lix::StatusInvalidArgument;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/substitute_host.h"
+#include "module/slot_table.h"
 #include "lix_runner.h"
 
 namespace {
@@ -568,7 +568,7 @@ TEST(FunctionReference, EveryExampleLineReads) {
 TEST(FunctionReference, EveryEntryAndMethodHasItsSection) {
     const Reference& r = reference();
     std::set<std::string> entries;
-    for (int slot = 1; slot <= 40; ++slot) entries.insert(hostsim::Host::slotName(slot));
+    for (const lix::SlotRow& row : lix::SlotTable) entries.insert(row.name);
     const std::set<std::string> methods{"FRY2X32", "FRY2X64", "FRY4X64", "MH3",      "MT1998",   "MT32",    "MT64",
                                         "MTHYBRID", "PCG32I", "PCG64I", "RANUNI",   "RDRAND",   "SUBKEY32",
                                         "SUBKEY64", "XOR1024", "XOR128", "XOR4096", "XOR64",    "XORGENS"};

@@ -22,6 +22,7 @@ for numbers, ``None`` for the missing value. An error status raises
 """
 
 import functools
+import inspect as _inspect
 import numbers as _numbers
 import operator as _operator
 import os as _os
@@ -37,6 +38,7 @@ from . import _lixbotra as _native
 __all__ = [
     "Session", "Stream", "BitGenerator", "Error", "EncodingError", "Warning", "TruncationWarning",
     "ModifierWarning", "StreamWarning", "Message", "default_session", "module_path", "FUNCTIONS", "OPERATIONS",
+    "SLOTS",
 ]
 
 StatusOk = 0
@@ -189,61 +191,56 @@ def _warn(function, messages, rows=None, stacklevel=4):
         _warnings.warn(cls(function, group, rows), stacklevel=stacklevel)
 
 
-# The functions by their Python names: the entry, the required parameters,
-# the optional ones (also keywords), and the name of the variadic pieces.
-_Fn = namedtuple("_Fn", "entry required optional variadic")
-FUNCTIONS = {
-    "find_name_start_char": _Fn("FindNameStartChar", ("text",), ("start",), None),
-    "find_name_char": _Fn("FindNameChar", ("text",), ("start",), None),
-    "cat": _Fn("CAT", (), (), "piece"),
-    "catb": _Fn("CATB", (), (), "piece"),
-    "catc": _Fn("CATC", (), (), "piece"),
-    "catm": _Fn("CATM", ("separator",), (), "piece"),
-    "catq": _Fn("CATQ", ("modifiers",), (), "item"),
-    "cats": _Fn("CATS", (), (), "piece"),
-    "catt": _Fn("CATT", (), (), "piece"),
-    "catx": _Fn("CATX", ("separator",), (), "piece"),
-    "char_at_position": _Fn("CharAtPosition", ("text", "position"), (), None),
-    "compcost": _Fn("COMPCOST", (), (), "argument"),
-    "compged": _Fn("COMPGED", ("text1", "text2"), ("cutoff", "modifiers"), None),
-    "complev": _Fn("COMPLEV", ("text1", "text2"), ("cutoff", "modifiers"), None),
-    "countc": _Fn("COUNTC", ("text", "chars"), ("modifiers",), None),
-    "quoted_word_count": _Fn("QuotedWordCount", ("text",), ("delimiters",), None),
-    "countw": _Fn("COUNTW", ("text",), ("chars", "modifiers"), None),
-    "find": _Fn("FIND", ("text", "substring"), ("modifiers", "start"), None),
-    "findc": _Fn("FINDC", ("text", "chars"), ("modifiers", "start"), None),
-    "findlev": _Fn("FINDLEV", ("text", "word", "n"), ("start", "modifiers"), None),
-    "findw": _Fn("FINDW", ("text", "word"), ("chars", "modifiers", "start"), None),
-    "first_char": _Fn("FirstChar", ("text",), (), None),
-    "substring_index": _Fn("SubstringIndex", ("text", "substring"), (), None),
-    "name_check_code": _Fn("NameCheckCode", ("name",), ("rule",), None),
-    "name_literal": _Fn("NameLiteral", ("text",), (), None),
-    "find_non_name_start_char": _Fn("FindNonNameStartChar", ("text",), ("start",), None),
-    "find_non_name_char": _Fn("FindNonNameChar", ("text",), ("start",), None),
-    "name_is_valid": _Fn("NameIsValid", ("name",), ("rule",), None),
-    "quoted_word_scan": _Fn("QuotedWordScan", ("text", "n"), ("delimiters",), None),
-    "subpad": _Fn("SUBPAD", ("text", "position"), ("length",), None),
-}
-
-# Optional arguments that the function reads by position: each needs the one before.
-_NEEDS = {("countw", "modifiers"): "chars", ("findw", "modifiers"): "chars"}
-
-# Modifier letters are text in every function. Where a function tells its
-# optional arguments apart by type, each of the others must be of its kind
-# too: a number given as modifiers would act as a cutoff or a start.
+# The functions by their Python names, built from the module's slot table
+# (_native.slots(), module/slot_table.h) for its function-form slots that
+# have one: the entry, the required parameters, the optional ones (also
+# keywords), the name of the variadic pieces, the kind each parameter must
+# have where a value of the other kind would be read as another argument,
+# the optional parameter that each one read by position needs before it,
+# whether the optional arguments are told apart by kind (and then the role
+# a number plays among them), the name of the keywords that give repeated
+# pairs (compcost's operation=cost) and the result ("numeric", "character"
+# or None).
+_Fn = namedtuple("_Fn", "entry required optional variadic kinds needs by_kind number_role keywords result")
 _TEXT = "text"
 _NUMBER = "number"
-_KINDS = {"modifiers": _TEXT}
-_BY_TYPE = {"compged", "complev", "find", "findc", "findlev", "findw"}
-_KINDS_BY_TYPE = {"modifiers": _TEXT, "chars": _TEXT, "cutoff": _NUMBER, "start": _NUMBER}
+
+SLOTS = tuple(_native.slots())
+
+
+def _function_of(row):
+    required, optional, repeated, kinds, needs = [], [], [], {}, {}
+    previous = None
+    for p in row["parameters"]:
+        name = p["python"]
+        if p["conditional"]:
+            continue  # passed as the first of the repeated arguments
+        if p["repeated"]:
+            repeated.append(p)
+            continue
+        (optional if p["optional"] else required).append(name)
+        if p["kind_checked"]:
+            kinds[name] = p["kind"]
+        if p["needs_previous"] and previous is not None:
+            needs[name] = previous
+        if p["optional"]:
+            previous = name
+    by_kind = row["optional_by_kind"]
+    role = next((p for p in optional if kinds.get(p) == _NUMBER), None) if by_kind else None
+    return _Fn(row["name"], tuple(required), tuple(optional), repeated[0]["python"] if repeated else None, kinds,
+               needs, by_kind, role, repeated[-1]["name"] + "s" if row["keyword_pairs"] and repeated else None,
+               row["result"])
+
+
+FUNCTIONS = {row["python"]: _function_of(row) for row in SLOTS if row["python"] and row["form"] == "function"}
 
 
 def _is_number(v):
     return isinstance(v, (_numbers.Number, _np.number, _np.bool_))
 
 
-def _check_kind(name, param, v):
-    kind = (_KINDS_BY_TYPE if name in _BY_TYPE else _KINDS).get(param)
+def _check_kind(name, fn, param, v):
+    kind = fn.kinds.get(param)
     if kind is None or v is None:
         return
     if _is_vector(v):
@@ -262,15 +259,11 @@ def _check_kind(name, param, v):
         return
     if kind == _TEXT and _is_number(v):
         raise TypeError(f"{name}() argument '{param}' must be str or bytes (modifier letters), not "
-                        f"{type(v).__name__}" + ("" if name not in _BY_TYPE else
-                                                 f": a number here would act as the {_number_role(name)}"))
+                        f"{type(v).__name__}" + ("" if fn.number_role is None else
+                                                 f": a number here would act as the {fn.number_role}"))
     if kind == _NUMBER and isinstance(v, (str, bytes, bytearray)):
         raise TypeError(f"{name}() argument '{param}' must be a number or None, not {type(v).__name__}:"
                         " modifier letters go in 'modifiers'")
-
-
-def _number_role(name):
-    return "cutoff" if name in ("compged", "complev") else "start"
 
 
 def _arguments(name, fn, args, kwargs):
@@ -291,7 +284,7 @@ def _arguments(name, fn, args, kwargs):
             if key in values:
                 raise TypeError(f"{name}() got multiple values for argument '{key}'")
             values[key] = v
-        elif name == "compcost":
+        elif fn.keywords is not None:
             costs[key.upper()] = v
         else:
             raise TypeError(f"{name}() got an unexpected keyword argument '{key}'")
@@ -299,9 +292,9 @@ def _arguments(name, fn, args, kwargs):
     if missing:
         raise TypeError(f"{name}() missing required argument '{missing[0]}'")
     for p, v in values.items():
-        _check_kind(name, p, v)
+        _check_kind(name, fn, p, v)
     for p in fn.optional:
-        need = _NEEDS.get((name, p))
+        need = fn.needs.get(p)
         if p in values and need is not None and need not in values:
             raise TypeError(f"{name}() argument '{p}' needs '{need}' before it")
     names = [p for p in params if p in values]
@@ -384,28 +377,29 @@ class Session:
         except Exception:
             pass
 
-    def call(self, name, *args, raw=False):
+    def call(self, name, *args, raw=False, workers=1):
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
         ``"NameLiteral"``; case-blind) with positional arguments."""
         values = list(args)
-        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw)
+        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw, workers)
 
     def _call(self, name, args, kwargs):
         raw = bool(kwargs.pop("raw", False))
+        workers = kwargs.pop("workers", 1)
         fn = FUNCTIONS[name]
         values, names = _arguments(name, fn, args, kwargs)
-        return self._dispatch(name, fn.entry, values, names, raw)
+        return self._dispatch(name, fn.entry, values, names, raw, workers)
 
-    def _dispatch(self, name, entry, values, names, raw):
+    def _dispatch(self, name, entry, values, names, raw, workers=1):
         if any(_is_vector(v) for v in values):
-            return self._call_many(name, entry, values, names, raw)
+            return self._call_many(name, entry, values, names, raw, workers)
         try:
             outcome = self._native.call(entry, values, names, raw)
         except UnicodeEncodeError as e:
             raise _encoding_error(name, e, self._native.encoding) from None
         return _finish(name, outcome, names, values)
 
-    def _call_many(self, name, entry, values, names, raw):
+    def _call_many(self, name, entry, values, names, raw, workers=1):
         index = None
         for v in values:
             if index is None and type(v).__name__ == "Series":
@@ -415,7 +409,9 @@ class Session:
         count = int(_np.prod(shape, dtype=_np.int64))
         flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
         try:
-            out = self._native.call_many(entry, flat, names, count, raw)
+            # The rows go to one thread unless more workers are asked for.
+            extra = {} if workers == 1 else {"workers": workers}
+            out = self._native.call_many(entry, flat, names, count, raw, **extra)
         except UnicodeEncodeError as e:
             raise _encoding_error(name, e, self._native.encoding,
                                   lambda row: _row_label(row, shape, index)) from None
@@ -469,16 +465,30 @@ def _warn_faults(what, faults):
         _warnings.warn(RuntimeWarning(f"{what}: {_faults_text(faults)}"), stacklevel=3)
 
 
-def _method(name, fn):
-    params = ", ".join(list(fn.required) + [f"{p}=None" for p in fn.optional] +
-                       ([f"*{fn.variadic}s"] if fn.variadic else []) + ["raw=False"])
+def _signature(fn, method):
+    """The signature of a function of the table: its required and optional
+    parameters, its variadic pieces, then the keywords raw and workers (the
+    threads a vectorised call may use) and compcost's costs."""
+    P = _inspect.Parameter
+    params = [P("self", P.POSITIONAL_OR_KEYWORD)] if method else []
+    params += [P(p, P.POSITIONAL_OR_KEYWORD) for p in fn.required]
+    params += [P(p, P.POSITIONAL_OR_KEYWORD, default=None) for p in fn.optional]
+    if fn.variadic is not None:
+        params.append(P(fn.variadic + "s", P.VAR_POSITIONAL))
+    params += [P("raw", P.KEYWORD_ONLY, default=False), P("workers", P.KEYWORD_ONLY, default=1)]
+    if fn.keywords is not None:
+        params.append(P(fn.keywords, P.VAR_KEYWORD))
+    return _inspect.Signature(params)
 
+
+def _method(name, fn):
     def call(self, *args, **kwargs):
         return self._call(name, args, kwargs)
 
     call.__name__ = name
     call.__qualname__ = f"Session.{name}"
-    call.__doc__ = f"{name}({params}): the module's {fn.entry}."
+    call.__signature__ = _signature(fn, method=True)
+    call.__doc__ = f"{name}{_signature(fn, method=False)}: the module's {fn.entry}."
     return call
 
 
@@ -487,7 +497,8 @@ def _function(name, fn):
         return default_session()._call(name, args, kwargs)
 
     call.__name__ = name
-    call.__doc__ = _method(name, fn).__doc__ + " In this thread's default Latin-1 session."
+    call.__signature__ = _signature(fn, method=False)
+    call.__doc__ = f"{name}{call.__signature__}: the module's {fn.entry}. In this thread's default Latin-1 session."
     return call
 
 

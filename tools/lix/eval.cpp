@@ -6,6 +6,7 @@
 #include "expression.h"
 #include "input_lines.h"
 #include "json.h"
+#include "module/slot_table.h"
 #include "numbers.h"
 #include "output.h"
 #include "text_codec.h"
@@ -249,7 +250,7 @@ public:
         if (e.site.empty()) return true;
         auto [it, added] = slots_.try_emplace(e.site, e.slot);
         if (added || it->second == e.slot) return true;
-        error = "call site @" + e.site + " already serves " + hostsim::Host::slotName(it->second) + "; give " +
+        error = "call site @" + e.site + " already serves " + lix::SlotRowOf(it->second)->name + "; give " +
                 e.name + " a site of its own";
         return false;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "module/entries.h"
+#include "module/slot_table.h"
 #include "numbers.h"
 #include "suggest.h"
 
@@ -30,7 +30,7 @@ public:
         while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
         e.name = std::string(s_.substr(nameStart, i_ - nameStart));
         if (e.name.empty()) return fail(error, "expected a function name");
-        e.slot = hostsim::Host::slotOf(e.name);
+        e.slot = lix::SlotNumber(e.name);
         if (e.slot < 0) {
             i_ = nameStart;
             fail(error, "unknown function " + e.name);
@@ -150,10 +150,8 @@ private:
 const std::vector<std::string>& functionNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
-            const char* name = hostsim::Host::slotName(slot);
-            if (name != nullptr && std::find(all.begin(), all.end(), name) == all.end()) all.emplace_back(name);
-        }
+        for (const lix::SlotRow& row : lix::SlotTable)
+            if (row.form == lix::SlotForm::Function) all.emplace_back(row.name);
         return all;
     }();
     return names;

@@ -6,6 +6,7 @@
 #include "json.h"
 #include "module/entries.h"
 #include "module/image_records.h"
+#include "module/slot_table.h"
 #include "numbers.h"
 
 namespace lixtool {
@@ -91,9 +92,9 @@ int runInfo(const Options& options) {
             json.key("word" + formatSigned(t.word)).bytes(t.text != nullptr ? t.text : "");
         json.endObject();
         json.key("slots").beginArray();
-        for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot)
-            json.beginObject().key("slot").integer(slot).key("name").utf8(hostsim::Host::slotName(slot))
-                .key("built").boolean(table[slot] != nullptr).endObject();
+        for (const lix::SlotRow& row : lix::SlotTable)
+            json.beginObject().key("slot").integer(row.slot).key("name").utf8(row.name)
+                .key("built").boolean(table[row.slot] != nullptr).endObject();
         json.endArray().endObject();
         // clang-format on
         writeOut(json.str() + "\n");
@@ -128,10 +129,10 @@ int runInfo(const Options& options) {
                (t.text != nullptr ? t.text : "") + "\"\n";
     }
     out += "function table\n";
-    for (int slot = 1; slot <= lix::FunctionTableSlots; ++slot) {
-        const std::string number = formatSigned(slot);
-        out += "  " + std::string(2 - number.size(), ' ') + number + " " + pad(hostsim::Host::slotName(slot), 23) +
-               (table[slot] != nullptr ? "built" : "not built") + "\n";
+    for (const lix::SlotRow& row : lix::SlotTable) {
+        const std::string number = formatSigned(row.slot);
+        out += "  " + std::string(2 - number.size(), ' ') + number + " " + pad(row.name, 23) +
+               (table[row.slot] != nullptr ? "built" : "not built") + "\n";
     }
     writeOut(out);
     return finishOut(ExitOk);
