@@ -102,6 +102,8 @@ def expected(answer):
     status = answer.get("status_name")
     messages = [m["text"] for m in answer.get("messages", [])]
     numbers = {m.get("number") for m in answer.get("messages", []) if "catalog" in m}
+    if status == "ok" and "result" not in answer:
+        return ("none",), messages
     if status == "ok":
         result = answer.get("result")
         return ("null",) if result is None else ("value", result), messages
@@ -127,6 +129,9 @@ def compare(calls, answers, outcomes):
     failures = 0
     for call, answer, (got, warnings) in zip(calls, answers, outcomes):
         (want, want_warnings) = expected(answer)
+        # A function with no result: SQLite's NULL, PostgreSQL's void (as text, empty).
+        if want[0] == "none":
+            want = ("null",) if got[0] == "null" else ("value", "")
         ok = want[0] == got[0]
         if ok and want[0] == "value":
             ok = same_value(want[1], got[1])
@@ -416,9 +421,9 @@ PG_BEHAVIOUR = [
     ("SELECT complev('a', 'b', 2.5);", "ERROR:  complev(): argument 'cutoff' refused"),
     ("SELECT compcost('insert', 'x');", "ERROR:  compcost(): argument 'argument 2' refused: "),
     ("SELECT cat(VARIADIC ARRAY['a', 'b']);", "ERROR:  give the arguments one by one"),
-    ("SELECT provolatile || ' ' || proparallel FROM pg_proc WHERE proname = 'compged';", "v r"),
-    ("SELECT provolatile || ' ' || proparallel FROM pg_proc WHERE proname = 'compcost' LIMIT 1;", "v u"),
-    ("SELECT provolatile || ' ' || proparallel FROM pg_proc WHERE proname = 'complev';", "i s"),
+    ("SELECT provolatile::text || ' ' || proparallel::text FROM pg_proc WHERE proname = 'compged';", "v r"),
+    ("SELECT provolatile::text || ' ' || proparallel::text FROM pg_proc WHERE proname = 'compcost' LIMIT 1;", "v u"),
+    ("SELECT provolatile::text || ' ' || proparallel::text FROM pg_proc WHERE proname = 'complev';", "i s"),
 ]
 
 
