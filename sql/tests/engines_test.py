@@ -22,6 +22,12 @@ SKIP = 77
 CUT_MESSAGES = {27, 28, 29}
 
 
+def skip(reason):
+    """Reports the test as skipped, in the words scripts/skipped reads."""
+    print("engines_test.py: Skipped\n%s\n[  SKIPPED ] sql (0 ms)" % reason)
+    return SKIP
+
+
 def read_calls(engine):
     calls = []
     with open(os.path.join(HERE, "calls.txt"), encoding="utf-8") as f:
@@ -168,8 +174,7 @@ def lix_rng(lix, method, seed, n, extra):
 
 def run_sqlite(opts, tmp):
     if not shutil.which(opts.sqlite) or not os.path.exists(opts.extension):
-        print("SQLite shell or extension missing")
-        return SKIP
+        return skip("the sqlite3 shell or the extension is missing")
     calls = read_calls("sqlite")
     answers = lix_answers(opts.lix, calls, tmp)
     script = [".bail off", ".headers off", ".mode list", ".load " + opts.extension]
@@ -266,8 +271,7 @@ PG_SIGNATURES = {
 
 def run_postgres(opts, tmp):
     if not all(os.path.exists(os.path.join(opts.pg_bindir, b)) for b in ("postgres", "initdb", "pg_ctl")):
-        print("PostgreSQL server binaries missing in %s" % opts.pg_bindir)
-        return SKIP
+        return skip("the PostgreSQL server (Debian: postgresql-15) is not in %s" % opts.pg_bindir)
     os.chmod(tmp, 0o755)
     root = os.path.join(tmp, "root")
     usr = os.path.join(root, "usr")
@@ -450,7 +454,10 @@ def main():
     parser.add_argument("--pg-pkglibdir")
     parser.add_argument("--pg-sharedir")
     parser.add_argument("--encoding", default="UTF8")
+    parser.add_argument("--missing", help="the engine was not built, for this reason: skip")
     opts = parser.parse_args()
+    if opts.missing:
+        return skip(opts.missing)
     with tempfile.TemporaryDirectory(prefix="lixsql-") as tmp:
         if opts.engine == "sqlite":
             return run_sqlite(opts, tmp)
