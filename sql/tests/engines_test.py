@@ -232,7 +232,46 @@ def run_sqlite(opts, tmp):
             failures += 1
             print("MISMATCH lixbotra_random(%s, %s, %s, %r)\n  lix rng: %s\n  sql: %s" % (method, seed, n, extra,
                                                                                          want, block))
+    failures += check_sqlite_behaviour(opts)
     return 1 if failures else 0
+
+
+# Statements run one by one in the sqlite3 shell, and what their output
+# (standard error included) must hold.
+SQLITE_BEHAVIOUR = [
+    # Argument counts as each function takes them.
+    ("SELECT complev('a');", "wrong number of arguments to function complev()"),
+    ("SELECT complev('a', 'b', 1, 'i', 2);", "wrong number of arguments to function complev()"),
+    ("SELECT catm();", "catm() takes at least 1 arguments"),
+    # The functions of one text: NULL gives NULL, a number its text.
+    ("SELECT quote(firstchar(NULL)), firstchar(42), nameliteral(X'612062');", "NULL|4|\"a b\"N"),
+    # Deterministic functions may index a table; COMPGED, which reads the
+    # cost table, may not.
+    ("CREATE TABLE t(a TEXT); CREATE INDEX i ON t(complev(a, 'x')); INSERT INTO t VALUES ('y'); "
+     "SELECT count(*) FROM t;", "1"),
+    ("CREATE TABLE t(a TEXT); CREATE INDEX i ON t(compged(a, 'x'));",
+     "non-deterministic functions prohibited in index expressions"),
+    # The messages of the last call: none after a call without any, the error after a failed one.
+    ("SELECT complev('a', 'b', 0); SELECT lixbotra_messages();", "complev(): argument 'cutoff' refused"),
+    ("SELECT complev('a', 'b', 'z'); SELECT complev('a', 'b'); SELECT quote(lixbotra_messages());", "NULL"),
+    # The stream's messages when it is made with another method.
+    ("SELECT count(*) FROM lixbotra_random('NOSUCH', 1, 2); SELECT lixbotra_messages();",
+     "drawing from MTHYBRID (stream status 0x8c7fe80b)"),
+    ("SELECT * FROM lixbotra_random('MT64', 1, 2, 0, 0, 'nosuch');", "lixbotra_random(): no operation nosuch"),
+    ("SELECT * FROM lixbotra_random WHERE n = 3;", "lixbotra_random() needs a method"),
+]
+
+
+def check_sqlite_behaviour(opts):
+    failures = 0
+    for statements, want in SQLITE_BEHAVIOUR:
+        run = subprocess.run([opts.sqlite, "-batch", ":memory:", ".load " + opts.extension] + statements.split("; "),
+                             capture_output=True, text=True)
+        got = (run.stdout + run.stderr).strip()
+        if want not in got:
+            failures += 1
+            print("MISMATCH %s\n  want: %s\n  got: %s" % (statements, want, got))
+    return failures
 
 
 # ---------------------------------------------------------------- PostgreSQL
