@@ -62,6 +62,9 @@ lixpg::Arg anyArg(FunctionCallInfo fcinfo, int i) {
     lixpg::Arg a{lixpg::Arg::Null, nullptr, 0, 0};
     if (PG_ARGISNULL(i)) return a;
     const Oid type = get_fn_expr_argtype(fcinfo->flinfo, i);
+    if (type == InvalidOid)
+        ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                        errmsg("lixbotra cannot tell the type of argument %d", i + 1)));
     const Datum d = PG_GETARG_DATUM(i);
     switch (type) {
         case INT2OID: a = {lixpg::Arg::Number, nullptr, 0, static_cast<double>(DatumGetInt16(d))}; return a;
@@ -99,7 +102,7 @@ lixpg::Arg anyArg(FunctionCallInfo fcinfo, int i) {
     }
 }
 
-// A declared argument: text or double precision; NULL in an optional
+// A declared argument: text, double precision or "any"; NULL in an optional
 // parameter is "not given" (its default).
 lixpg::Arg typedArg(FunctionCallInfo fcinfo, const void* entry, int i) {
     lixpg::Arg a{lixpg::Arg::Null, nullptr, 0, 0};
@@ -107,12 +110,12 @@ lixpg::Arg typedArg(FunctionCallInfo fcinfo, const void* entry, int i) {
         if (lixpg::isOptional(entry, i)) a.kind = lixpg::Arg::Omitted;
         return a;
     }
-    const Oid type = get_fn_expr_argtype(fcinfo->flinfo, i);
-    if (type == FLOAT8OID) {
+    const lixpg::Declared type = lixpg::declared(entry, i);
+    if (type == lixpg::Declared::Number) {
         a = {lixpg::Arg::Number, nullptr, 0, PG_GETARG_FLOAT8(i)};
         return a;
     }
-    if (type == TEXTOID) {
+    if (type == lixpg::Declared::Text) {
         text* v = PG_GETARG_TEXT_PP(i);
         a = {lixpg::Arg::Text, VARDATA_ANY(v), VARSIZE_ANY_EXHDR(v), 0};
         return a;

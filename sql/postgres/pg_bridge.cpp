@@ -45,14 +45,31 @@ struct Draws {
 
 }  // namespace
 
-const void* findEntry(const char* name) { return lixsql::findFunction(name); }
+const void* findEntry(const char* name) noexcept {
+    try {
+        return lixsql::findFunction(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
-bool isOptional(const void* entry, int i) {
+Declared declared(const void* entry, int i) noexcept {
+    const auto& f = *static_cast<const FunctionInfo*>(entry);
+    if (i < 0 || static_cast<std::size_t>(i) >= f.params.size()) return Declared::Any;
+    switch (f.params[static_cast<std::size_t>(i)].kind) {
+        case lixsql::ArgKind::Text: return Declared::Text;
+        case lixsql::ArgKind::Number: return Declared::Number;
+        case lixsql::ArgKind::Any: break;
+    }
+    return Declared::Any;
+}
+
+bool isOptional(const void* entry, int i) noexcept {
     const auto& f = *static_cast<const FunctionInfo*>(entry);
     return i >= 0 && static_cast<std::size_t>(i) < f.params.size() && f.params[static_cast<std::size_t>(i)].optional;
 }
 
-bool isDirect(const void* entry) { return static_cast<const FunctionInfo*>(entry)->direct; }
+bool isDirect(const void* entry) noexcept { return static_cast<const FunctionInfo*>(entry)->direct; }
 
 void call(const void* entry, const Arg* args, int count, bool utf8, Reply* reply) noexcept {
     *reply = Reply{Reply::Null, 0, nullptr, 0, {}, nullptr, 0};

@@ -28,11 +28,14 @@ struct Reply {
 };
 
 // The catalog entry of an SQL function name, or null.
-const void* findEntry(const char* name);
+const void* findEntry(const char* name) noexcept;
 // Whether the entry's parameter i is optional (a NULL there counts as not given).
-bool isOptional(const void* entry, int i);
+bool isOptional(const void* entry, int i) noexcept;
+// How the SQL script declares the entry's parameter i.
+enum class Declared { Text, Number, Any };
+Declared declared(const void* entry, int i) noexcept;
 // Whether the entry takes exactly one text (NULL in, NULL out).
-bool isDirect(const void* entry);
+bool isDirect(const void* entry) noexcept;
 
 // Calls the entry through this process's host, made at the first call with
 // the session encoding (utf8: UTF-8, else Latin-1). Never throws.

@@ -143,6 +143,8 @@ def compare(calls, answers, outcomes):
             ok = same_value(want[1], got[1])
         if ok and want[0] == "error":
             ok = all(m in got[1] for m in want[1]) and tokens(call)[0].lower() + "()" in got[1]
+            # The arguments the module marked are named.
+            ok = ok and (not answer.get("marks") or "refused" in got[1])
         if ok:
             ok = all(w in warnings for w in want_warnings)
         if not ok:
