@@ -235,7 +235,27 @@ def run_sqlite(opts, tmp):
             print("MISMATCH lixbotra_random(%s, %s, %s, %r)\n  lix rng: %s\n  sql: %s" % (method, seed, n, extra,
                                                                                          want, block))
     failures += check_sqlite_behaviour(opts)
+    failures += check_sqlite_installed(opts, tmp)
     return 1 if failures else 0
+
+
+def check_sqlite_installed(opts, tmp):
+    """The extension cmake --install puts beside the module loads that module."""
+    if not opts.build:
+        return 0
+    prefix = os.path.join(tmp, "installed")
+    for component in ("module", "sqlite"):
+        subprocess.run([opts.cmake, "--install", opts.build, "--prefix", prefix, "--component", component],
+                       check=True, stdout=subprocess.DEVNULL)
+    found = [os.path.join(d, f) for d, _, files in os.walk(prefix) for f in files if f.startswith("liblixbotra_sqlite")]
+    env = dict(os.environ)
+    env.pop("LIXBOTRA_MODULE", None)
+    run = subprocess.run([opts.sqlite, "-batch", ":memory:", ".load " + found[0] if found else "",
+                          "SELECT complev('kitten', 'sitting');"], capture_output=True, text=True, env=env)
+    if not found or run.stdout.strip() != "3":
+        print("MISMATCH the installed SQLite extension (%s): %s %s" % (found, run.stdout, run.stderr))
+        return 1
+    return 0
 
 
 # Statements run one by one in the sqlite3 shell, and what their output
