@@ -91,6 +91,17 @@ def sql_literal(kind, text, engine):
     return text
 
 
+def uncovered(lix, calls):
+    """The entries lix info lists that no call of the table reaches: each must be tried in the engine."""
+    info = json.loads(subprocess.run([lix, "info", "--json"], capture_output=True, check=True).stdout)
+    names = {slot["name"].lower() for slot in info["slots"]}
+    called = {tokens(c)[0].lower() for c in calls}
+    missing = sorted(names - called)
+    if missing:
+        print("MISMATCH no call of sql/tests/calls.txt tries %s" % ", ".join(missing))
+    return len(missing)
+
+
 def lix_answers(lix, calls, tmp):
     path = os.path.join(tmp, "calls.lix")
     with open(path, "w", encoding="utf-8") as f:
@@ -226,7 +237,7 @@ def run_sqlite(opts, tmp):
                 outcomes.append((("value", value), messages))
         else:
             outcomes.append((("error", errors), messages))
-    failures = compare(calls, answers, outcomes)
+    failures = compare(calls, answers, outcomes) + uncovered(opts.lix, calls)
     for (method, seed, n, extra), block in zip(RANDOM_CASES + [("MT64", 42, 5, {})], blocks[len(calls):]):
         got = [l[3:] for l in block if l.startswith("#X ")]
         want = lix_rng(opts.lix, method, seed, n, extra)
@@ -438,7 +449,7 @@ END $$;"""]
             outcomes.append((("value", r[2:]), err))
         else:
             outcomes.append((("error", r[2:]), err))
-    failures += compare(calls, answers, outcomes)
+    failures += compare(calls, answers, outcomes) + uncovered(opts.lix, calls)
     # Invalid arguments are errors of class 22 (data exception).
     for call, answer, (got, _) in zip(calls, answers, outcomes):
         if got[0] == "error" and answer.get("status_name") == "invalid_argument" and not got[1].startswith("22023:"):
