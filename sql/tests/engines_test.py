@@ -22,9 +22,12 @@ SKIP = 77
 CUT_MESSAGES = {27, 28, 29}
 
 
+TEST_NAME = "sql"
+
+
 def skip(reason):
     """Reports the test as skipped, in the words scripts/skipped reads."""
-    print("engines_test.py: Skipped\n%s\n[  SKIPPED ] sql (0 ms)" % reason)
+    print("engines_test.py: Skipped\n%s\n[  SKIPPED ] %s (0 ms)" % (reason, TEST_NAME))
     return SKIP
 
 
@@ -528,6 +531,8 @@ def main():
     parser.add_argument("--encoding", default="UTF8")
     parser.add_argument("--missing", help="the engine was not built, for this reason: skip")
     opts = parser.parse_args()
+    global TEST_NAME
+    TEST_NAME = "sql.sqlite" if opts.engine == "sqlite" else "sql.postgres." + opts.encoding
     if opts.missing:
         return skip(opts.missing)
     with tempfile.TemporaryDirectory(prefix="lixsql-") as tmp:
