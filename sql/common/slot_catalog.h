@@ -1,8 +1,8 @@
 // What the SQL front ends need to know about each entry of the FunctionTable:
 // its SQL name, parameters (names, kinds, which are optional), result and
-// whether its answers depend on its arguments alone. Every such fact lives
-// here, in one table, so that both engines (and the SQL script made for one
-// of them) read the same thing.
+// whether its answers depend on its arguments alone, read from the module's
+// slot table, so that both engines (and the SQL script made for one of them)
+// read the same thing.
 #pragma once
 
 #include <string>
