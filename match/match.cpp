@@ -168,7 +168,7 @@ public:
                 while (at < g.end) {
                     const int count = static_cast<int>(std::min<std::uint32_t>(g.end - at, lanes));
                     for (int l = 0; l < lanes; ++l) {
-                        texts[l] = choices_.prepared(order[at + std::min(l, count - 1)]).data;
+                        texts[l] = choices_.sorted(at + static_cast<std::uint32_t>(std::min(l, count - 1))).data;
                     }
                     LaneDistances(plan_.level, masks_, texts, g.length, b, out);
                     for (int l = 0; l < count; ++l) each(order[at + l], out[l]);
@@ -177,12 +177,23 @@ public:
                 return;
             }
         }
-        for (; at < g.end; ++at) each(order[at], score(order[at], bound));
+        for (; at < g.end; ++at) each(order[at], scoreSorted(at, bound));
     }
 
     const EditString& query() const noexcept { return query_; }
 
 private:
+    // score() for the choice at place `at` of the groups' order (COMPLEV
+    // plans without ':'), read from the packed copy.
+    std::int64_t scoreSorted(std::uint32_t at, std::int64_t bound) {
+        const Choices::Prepared& c = choices_.sorted(at);
+        const auto b = static_cast<std::int32_t>(bound);
+        if (masked_) return MaskedDistance(masks_, c.data, c.length, b);
+        arena_.reset();
+        auto allocate = [this](std::size_t bytes) { return arena_.allocate(bytes); };
+        return Levenshtein(query_.data, query_.length, c.data, c.length, b, allocate);
+    }
+
     template <class Allocate>
     std::int32_t Levenshtein(const std::uint8_t* a, std::int32_t la, const std::uint8_t* b, std::int32_t lb,
                              std::int32_t bound, Allocate& allocate) {
@@ -355,6 +366,18 @@ Choices::Choices(const Plan& plan, std::span<const TextRef> texts)
         while (end < order_.size() && prepared_[order_[end]].length == length) ++end;
         groups_.push_back({length, at, end});
         at = end;
+    }
+    std::size_t total = 0;
+    for (const Prepared& p : prepared_) total += static_cast<std::size_t>(std::max(p.length, 0));
+    packed_.resize(total + 1);
+    sorted_.resize(order_.size());
+    std::size_t used = 0;
+    for (std::uint32_t at = 0; at < order_.size(); ++at) {
+        const Prepared& p = prepared_[order_[at]];
+        const auto n = static_cast<std::size_t>(std::max(p.length, 0));
+        if (n > 0) std::memcpy(packed_.data() + used, p.data, n);
+        sorted_[at] = {packed_.data() + used, p.length};
+        used += n;
     }
 }
 

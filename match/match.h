@@ -131,6 +131,10 @@ public:
     };
     const std::vector<Group>& groups() const noexcept { return groups_; }
     const std::vector<std::uint32_t>& order() const noexcept { return order_; }
+    // The prepared text at place `at` of order(): the groups' texts are kept
+    // one after the other in that order, so that a group is read straight
+    // through rather than scattered over the caller's memory.
+    const Prepared& sorted(std::uint32_t at) const noexcept { return sorted_[at]; }
 
 private:
     std::vector<TextRef> raw_;
@@ -138,6 +142,8 @@ private:
     std::vector<std::uint8_t> names_;  // decoded name literals, 32 bytes a choice when N is used
     std::vector<Group> groups_;
     std::vector<std::uint32_t> order_;
+    std::vector<std::uint8_t> packed_;
+    std::vector<Prepared> sorted_;
 };
 
 // Scores of one query against every choice, in choice order: exactly the
