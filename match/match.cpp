@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "match/query_masks.h"
@@ -341,6 +345,7 @@ Status MakePlan(const Options& options, Plan& plan) {
 
 Choices::Choices(const Plan& plan, std::span<const TextRef> texts)
     : raw_(texts.begin(), texts.end()), prepared_(texts.size()) {
+    if (texts.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("more than 2^32 - 1 choices");
     const bool names = !plan.pairwise && std::any_of(plan.lists.begin(), plan.lists.end(), [](const std::string& l) {
         return l.find('N') != std::string::npos;
     });
@@ -397,11 +402,23 @@ std::vector<std::int64_t> ScoreAll(const Plan& plan, TextRef query, const Choice
 
 std::vector<Match> MatchAll(const Plan& plan, std::span<const TextRef> queries, const Choices& choices) {
     std::vector<std::vector<Match>> byQuery(queries.size());
+    if (queries.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("more than 2^32 - 1 queries");
     std::atomic<std::size_t> next{0};
+    // A thread that fails (out of memory) stops the others at their next
+    // query; the first failure is thrown again here.
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    std::mutex failureLock;
     auto work = [&]() {
-        Worker w(plan, choices);
-        for (std::size_t q = next++; q < queries.size(); q = next++) {
-            byQuery[q] = MatchQuery(w, plan, choices, static_cast<std::uint32_t>(q), queries[q]);
+        try {
+            Worker w(plan, choices);
+            for (std::size_t q = next++; q < queries.size() && !failed; q = next++) {
+                byQuery[q] = MatchQuery(w, plan, choices, static_cast<std::uint32_t>(q), queries[q]);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure) failure = std::current_exception();
+            failed = true;
         }
     };
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(plan.workers, queries.size()));
@@ -412,6 +429,7 @@ std::vector<Match> MatchAll(const Plan& plan, std::span<const TextRef> queries, 
         for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
         for (std::thread& t : pool) t.join();
     }
+    if (failure) std::rethrow_exception(failure);
     std::size_t total = 0;
     for (const std::vector<Match>& v : byQuery) total += v.size();
     std::vector<Match> out;

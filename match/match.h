@@ -152,6 +152,7 @@ std::vector<std::int64_t> ScoreAll(const Plan& plan, TextRef query, const Choice
 
 // The kept pairs of every query against the choices, by query, each
 // query's best first (ties in choice order), at most k a query when k > 0.
+// Out of memory in any thread: std::bad_alloc here, once every thread ended.
 std::vector<Match> MatchAll(const Plan& plan, std::span<const TextRef> queries, const Choices& choices);
 
 // MakePlan, Choices and MatchAll in one: Status::Ok with `out` filled, or
