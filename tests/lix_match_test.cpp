@@ -52,6 +52,8 @@ TEST_F(LixMatch, KeptPairs) {
         {"-c 3 -m i", "2\t3\t1\tJon Smith\tJohn Smith\n"},
         // Case folded, the best one: JONES comes nearer with I.
         {"-k 1 -m I -w 3", "1\t1\t3\tkitten\tsitting\n2\t3\t1\tJon Smith\tJohn Smith\n"},
+        // Without vector kernels, the same.
+        {"-k 1 --set OSENV.KRO_SIMD_LEVEL=portable", "1\t1\t3\tkitten\tsitting\n2\t3\t1\tJon Smith\tJohn Smith\n"},
         // COMPGED under a table COMPCOST made: MATCH 5 a byte kept.
         {"--scorer compged --cost match=5 -c 300", "2\t3\t145\tJon Smith\tJohn Smith\n"},
         {"--json -k 1 -c 2",

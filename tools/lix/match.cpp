@@ -73,8 +73,10 @@ lix::simd::Level levelCap(const Options& options) {
     for (const Setting& s : options.settings) {
         std::u16string name(s.name.begin(), s.name.end());
         if (name != lix::simd::SettingLevel) continue;
+        // The last one given stands; the module reads it as text, so a number sets no cap.
         const std::u16string value(s.value.begin(), s.value.end());
-        cap = lix::simd::LevelNamed(value).value_or(lix::simd::TopLevel);
+        const bool number = s.type == Setting::Type::Integer || s.type == Setting::Type::Double;
+        cap = number ? lix::simd::TopLevel : lix::simd::LevelNamed(value).value_or(lix::simd::TopLevel);
     }
     return cap;
 }
