@@ -24,7 +24,7 @@ std::string Letters(std::int64_t n) {
 }
 
 hostsim::Host& HostWithSetting(std::int64_t setting) {
-    hostsim::Host& host = bench::attachedHost();
+    hostsim::Host& host = bench::boundHost();
     host.removeSetting("OSENV.KRO_SIMD_LEVEL");
     if (setting == 1) host.setText("OSENV.KRO_SIMD_LEVEL", "avx512");
     if (setting == 2) host.setText("OSENV.KRO_SIMD_LEVEL", "sse2");

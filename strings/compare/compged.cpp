@@ -9,206 +9,53 @@
 // matches carried as the cost s), the cheap exits are taken (empty and
 // equal strings, a length difference beyond the band), and only then is
 // working storage taken for the table (compged_table.h), sized to the band.
-#include <algorithm>
+// The preparation and the table are in compged_core.h; this entry reads the
+// arguments and the session's table and lends the ScratchPool.
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 
 #include "host/arguments.h"
 #include "host/host.h"
 #include "session/session_context.h"
-#include "strings/common/trimmed_length.h"
 #include "strings/compare/compare.h"
-#include "strings/compare/compged_table.h"
+#include "strings/compare/compged_core.h"
 #include "strings/compare/cost_table.h"
 #include "strings/compare/descriptors.h"
 #include "strings/compare/edit_arguments.h"
-#include "strings/compare/levenshtein.h"
 
 namespace lix {
-
-namespace {
-
-using ged::BlankClass;
-using ged::Costs;
-using ged::NoCutoff;
-using ged::PunctuationClass;
-
-// The costs as the table uses them: with a being string 2, the operations
-// that act on one string only trade places.
-Costs Oriented(const std::int64_t* t, bool exchanged) noexcept {
-    using namespace cost;
-    Costs c{t[Insert], t[Delete], t[Replace], t[FInsert], t[FDelete], t[FReplace],
-            t[Append], t[Truncate], t[Double], t[Single], t[Swap], t[Blank],
-            t[Punctuation], t[Match]};
-    if (exchanged) {
-        std::swap(c.insert, c.del);
-        std::swap(c.finsert, c.fdelete);
-        std::swap(c.append, c.truncate);
-        std::swap(c.dbl, c.single);
-    }
-    return c;
-}
-
-// One side of the table.
-struct Side {
-    const std::uint8_t* data;
-    std::int64_t length;
-    std::uint8_t* nameBuffer;  // 32 bytes of the argument's own working string
-};
-
-// The bytes of s that filtering keeps.
-std::int64_t KeptLength(const Side& s, std::uint8_t drop, const std::uint8_t* classes) noexcept {
-    if (drop == 0) return s.length;
-    std::int64_t n = 0;
-    for (std::int64_t k = 0; k < s.length; ++k) n += (classes[s.data[k]] & drop) == 0;
-    return n;
-}
-
-// Copies s into `into`, dropping the classes in `drop` and folding case when
-// `upper` is given. Copying in place is safe: the copy never overtakes the source.
-std::int64_t Filter(const Side& s, std::uint8_t* into, std::uint8_t drop, const std::uint8_t* upper,
-                    const std::uint8_t* classes) noexcept {
-    std::int64_t n = 0;
-    for (std::int64_t k = 0; k < s.length; ++k) {
-        const std::uint8_t c = s.data[k];
-        if ((classes[c] & drop) != 0) continue;
-        into[n++] = upper != nullptr ? upper[c] : c;
-    }
-    return n;
-}
-
-// Bytes of a filtered copy that does not fit its name buffer.
-std::uint64_t CopyBytes(bool filtering, std::int64_t n) noexcept {
-    return filtering && n > NameBufferBytes ? (static_cast<std::uint64_t>(n) + 7) & ~std::uint64_t{7} : 0;
-}
-
-}  // namespace
 
 std::uint32_t COMPGED(ArgumentBlock* block, double* result) noexcept {
     const Arguments args(block);
     EditString strings[2];
     ReadEditStrings(args, strings);
     EditOptions options;
-    if (const std::uint32_t status = ScanEditArguments(args, strings, NoCutoff, Function::COMPGED, options);
+    if (const std::uint32_t status = ScanEditArguments(args, strings, ged::NoCutoff, Function::COMPGED, options);
         status != StatusOk) {
         return status;
     }
-    const std::int64_t cutoff = options.cutoff;
 
     const SessionContext* session = SessionContextFor(args.context());
     const std::int64_t* table =
         session->costTable != nullptr ? session->costTable : DefaultCostTable.word;
     if (table[cost::minLengthCost] == cost::NotSet) return StatusMissingResult;
 
-    for (EditString& s : strings) s.length = TrimmedLength(s.data, s.length);
-
-    // Orientation: a is the string with fewer bytes.
-    const bool exchanged = strings[0].length > strings[1].length;
-    EditString& sa = strings[exchanged ? 1 : 0];
-    EditString& sb = strings[exchanged ? 0 : 1];
-    Side a{sa.data, sa.length, sa.nameBuffer};
-    Side b{sb.data, sb.length, sb.nameBuffer};
-    Costs c = Oriented(table, exchanged);
-    const std::uint8_t* upper = host::uppercaseMap();
-    const std::uint8_t* classes = host::charClassTable();
-    auto finish = [result](std::int64_t value) noexcept {
-        *result = static_cast<double>(value);
-        return StatusOk;
+    // Working storage comes from the ScratchPool, taken under a mark only when
+    // the table is needed and released on return.
+    std::optional<host::Scratch> scratch;
+    auto allocate = [&scratch](std::uint64_t bytes) noexcept -> void* {
+        if (!scratch) scratch.emplace();
+        return scratch->allocate(bytes);
     };
-
-    // Prefix: all but the last of the common leading bytes are matches.
-    std::int64_t skipped = 0;
-    if (c.finsert >= c.insert && c.fdelete >= c.del) {
-        if (a.length == 0) {
-            if (b.length == 0) return finish(0);
-        } else {
-            const auto la = static_cast<std::int32_t>(a.length);
-            const std::int64_t k =
-                options.ignoreCase
-                    ? levenshtein::CommonPrefix(a.data, b.data, la, levenshtein::Folded{upper})
-                    : levenshtein::CommonPrefix(a.data, b.data, la, levenshtein::Identity{});
-            // Equal strings. The cutoff caps this answer like every other.
-            if (k == b.length) return finish(std::min(k * c.match, cutoff));
-            if (k >= 2) {
-                skipped = k - 1;
-                a.data += skipped;
-                b.data += skipped;
-                a.length -= skipped;
-                b.length -= skipped;
-                c.finsert = c.insert;
-                c.fdelete = c.del;
-                c.freplace = c.replace;
-            }
-        }
-    } else if (b.length == 0) {
-        return finish(0);
-    }
-
-    // Filtering, and the lengths it leaves, counted before any copy.
-    const bool filtering = options.ignoreCase || c.blank == 0 || c.punctuation == 0;
-    std::uint8_t drop = 0;
-    if (c.blank == 0) drop |= BlankClass;
-    if (c.punctuation == 0) drop |= PunctuationClass;
-    const std::int64_t keptA = KeptLength(a, drop, classes);
-    const std::int64_t keptB = KeptLength(b, drop, classes);
-
-    // Band half-width, and the length test it allows.
-    std::int64_t w = b.length;
-    const std::int64_t minLengthCost = table[cost::minLengthCost];
-    if (cutoff < NoCutoff && minLengthCost > 0) w = std::min(w, cutoff / minLengthCost);
-    if (std::abs(keptA - keptB) > w) return finish(cutoff);
-
-    // Working storage: the table's rows and per-column data, laid out for
-    // the lengths as they stand (the suffix step only shortens them), then
-    // the filtered copies that do not fit their name buffers.
-    ged::Problem p;
-    p.classes = classes;
-    p.w = w;
-    p.cutoff = cutoff;
-    p.la = keptA;
-    p.lb = keptB;
-    p.c = c;
-    p.offered = 0;
-    if (c.blank != 0 && c.blank != cost::NotSet) p.offered |= BlankClass;
-    if (c.punctuation != 0 && c.punctuation != cost::NotSet) p.offered |= PunctuationClass;
-    const ged::TableLayout layout = ged::LayoutFor(p);
-    const std::uint64_t rowBytes = layout.bytes();
-    host::Scratch scratch;
-    auto* storage = static_cast<std::uint8_t*>(
-        scratch.allocate(rowBytes + CopyBytes(filtering, keptA) + CopyBytes(filtering, keptB)));
-    if (storage == nullptr) return StatusNoMemory;
-
-    if (filtering) {
-        const std::uint8_t* fold = options.ignoreCase ? upper : nullptr;
-        std::uint8_t* copies = storage + rowBytes;
-        std::uint8_t* intoA = keptA > NameBufferBytes ? copies : a.nameBuffer;
-        std::uint8_t* intoB = keptB > NameBufferBytes ? copies + CopyBytes(filtering, keptA) : b.nameBuffer;
-        a.length = Filter(a, intoA, drop, fold, classes);
-        a.data = intoA;
-        b.length = Filter(b, intoB, drop, fold, classes);
-        b.data = intoB;
-    }
-    p.laBeforeSuffix = a.length;
-    p.lbBeforeSuffix = b.length;
-
-    // Suffix: all but the first of the common trailing bytes are matches.
-    if (c.insert <= c.append && c.del <= c.truncate && a.length > 0) {
-        const std::int64_t t = levenshtein::CommonSuffix(
-            a.data, static_cast<std::int32_t>(a.length), b.data,
-            static_cast<std::int32_t>(b.length), levenshtein::Identity{});
-        if (t >= 2) {
-            a.length -= t - 1;
-            b.length -= t - 1;
-            skipped += t - 1;
-        }
-    }
-
-    p.a = a.data;
-    p.la = a.length;
-    p.b = b.data;
-    p.lb = b.length;
-    p.s = c.match * skipped;
-    return finish(ged::RunTable(p, layout, storage));
+    const ged::GedStrings pair{{strings[0].data, strings[1].data},
+                               {strings[0].length, strings[1].length},
+                               {strings[0].nameBuffer, strings[1].nameBuffer}};
+    const ged::GedSetting setting{options.cutoff, options.ignoreCase, table, host::uppercaseMap(),
+                                  host::charClassTable()};
+    std::int64_t value = 0;
+    if (!ged::Distance(pair, setting, allocate, simd::AllowedLevel, value)) return StatusNoMemory;
+    *result = static_cast<double>(value);
+    return StatusOk;
 }
 
 }  // namespace lix

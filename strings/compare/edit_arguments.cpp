@@ -39,39 +39,31 @@ void SkipLeadingBlanks(EditString& s) noexcept {
 
 }  // namespace
 
+void ApplyEditLetter(char letter, EditString& s, const std::uint8_t* upper) noexcept {
+    if (letter == 'L') SkipLeadingBlanks(s);
+    if (letter == 'N') DecodeInPlace(s, upper);
+}
+
+void TruncateToShorter(std::int32_t& l1, std::int32_t& l2) noexcept {
+    if (l2 < l1) {
+        l1 = std::max(l2, 1);
+    } else if (l2 > 0) {
+        l2 = std::max(l1, 1);
+    }
+}
+
 void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
                         const FunctionDescriptor& function) noexcept {
     const std::uint8_t* upper = host::uppercaseMap();
     bool truncateToShorter = false;
     WalkModifiers(list, function, [&](char letter) noexcept {
-        switch (letter) {
-            case ':':
-                truncateToShorter = true;
-                break;
-            case 'I':
-                ignoreCase = true;
-                break;
-            case 'L':
-                SkipLeadingBlanks(strings[0]);
-                SkipLeadingBlanks(strings[1]);
-                break;
-            case 'N':
-                ignoreCase = true;
-                DecodeInPlace(strings[0], upper);
-                DecodeInPlace(strings[1], upper);
-                break;
-        }
+        if (letter == ':') truncateToShorter = true;
+        if (letter == 'I' || letter == 'N') ignoreCase = true;
+        // String 1 first, then string 2.
+        ApplyEditLetter(letter, strings[0], upper);
+        ApplyEditLetter(letter, strings[1], upper);
     });
-    if (truncateToShorter) {
-        // The longer string keeps as many leading bytes as the shorter has, at least one.
-        std::int32_t& l1 = strings[0].length;
-        std::int32_t& l2 = strings[1].length;
-        if (l2 < l1) {
-            l1 = std::max(l2, 1);
-        } else if (l2 > 0) {
-            l2 = std::max(l1, 1);
-        }
-    }
+    if (truncateToShorter) TruncateToShorter(strings[0].length, strings[1].length);
 }
 
 std::uint32_t ScanEditArguments(const Arguments& args, EditString (&strings)[2],

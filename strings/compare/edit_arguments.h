@@ -42,6 +42,17 @@ struct EditOptions {
 std::int32_t DecodeNameLiteral(const std::uint8_t* text, std::int32_t length,
                                std::uint8_t* buffer, const std::uint8_t* upper) noexcept;
 
+// What a modifier letter (upper case, one the function knows) does to one
+// string: L skips its leading blanks, N replaces it by its decoded name
+// literal when it is one. I and N also set ignoreCase, which the caller
+// keeps; the other letters leave the string alone. Host-free: a caller that
+// prepares one string for many comparisons applies it to that string alone.
+void ApplyEditLetter(char letter, EditString& s, const std::uint8_t* upper) noexcept;
+
+// The end of a modifier list that held ':': the longer string keeps as many
+// leading bytes as the shorter has, at least one (two empty strings stay empty).
+void TruncateToShorter(std::int32_t& length1, std::int32_t& length2) noexcept;
+
 // Applies one modifier list to the strings at once, each letter as it is read.
 void ApplyEditModifiers(Text list, EditString (&strings)[2], bool& ignoreCase,
                         const FunctionDescriptor& function) noexcept;

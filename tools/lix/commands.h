@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options.h"
 
@@ -29,9 +30,25 @@ struct RngRequest {
 
 void addRngOptions(CLI::App& rng, RngRequest& request);
 
+// lix match: the files, the scorer and what it keeps.
+struct MatchRequest {
+    std::string queries;
+    std::string choices;
+    std::string scorer = "complev";
+    std::optional<double> cutoff;
+    std::vector<std::string> modifiers;
+    std::size_t k = 0;
+    unsigned workers = 1;
+    std::vector<std::string> costs;  // OPERATION=COST, for COMPCOST
+    bool json = false;
+};
+
+void addMatchOptions(CLI::App& match, MatchRequest& request);
+
 int runEval(const Options& options);
 int runInfo(const Options& options);
 int runRng(const Options& options, const RngRequest& request);
+int runMatch(const Options& options, const MatchRequest& request);
 // lix help [TOPIC]: the reference's list, an entry, the methods, or a command's help.
 int runHelp(const std::string& topic, const Options& options, const CLI::App& lix);
 

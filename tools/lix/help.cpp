@@ -22,7 +22,7 @@ std::string_view referenceText() {
 
 constexpr char Footer[] =
     "\nlix help NAME prints an entry (names are case-blind); lix help methods lists the methods with\n"
-    "their aliases; lix help eval, info or rng shows a command's options.\n";
+    "their aliases; lix help eval, info, rng or match shows a command's options.\n";
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -73,7 +73,7 @@ int runHelp(const std::string& topic, const Options& options, const CLI::App& li
     std::vector<std::string> names;
     for (const ReferenceEntry& e : entries) names.push_back(e.name);
     for (std::string_view alias : methodNames()) names.emplace_back(alias);
-    for (const char* command : {"eval", "info", "rng", "help", "methods"}) names.emplace_back(command);
+    for (const char* command : {"eval", "info", "rng", "match", "help", "methods"}) names.emplace_back(command);
     complain("no entry " + topic + " in the reference" + didYouMean(topic, names) + " (lix help lists them)");
     return ExitUsage;
 }

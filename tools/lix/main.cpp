@@ -20,6 +20,7 @@ constexpr char About[] =
 constexpr char Usage[] =
     "usage: lix eval [OPTIONS] EXPR...    evaluate calls, e.g. lix eval \"COMPLEV('kitten', 'sitting')\"\n"
     "       lix rng METHOD [OPTIONS]      draw from a random stream (lix rng --list)\n"
+    "       lix match QUERIES CHOICES     best matches by COMPLEV or COMPGED, e.g. lix match -k 3 names.txt ref.txt\n"
     "       lix info [--json]             the module's image records and function table\n"
     "       lix help [NAME]               the function reference\n"
     "       lix COMMAND --help            a command's options; lix --version\n";
@@ -37,6 +38,12 @@ constexpr char EvalFooter[] =
     "and . for a missing value; a prefix @SITE reuses the call site SITE, e.g. @s COUNTC('abc', 'a').\n"
     "In a Latin-1 session the terminal's UTF-8 is converted to Latin-1 and back. -f lines are evaluated\n"
     "as they arrive; each answer is written at once when the output is a pipe or a terminal.\n";
+
+constexpr char MatchFooter[] =
+    "\nEvery line is a text, a blank one too. Each kept pair is printed as QUERY-LINE, CHOICE-LINE, SCORE,\n"
+    "QUERY and CHOICE, tab-separated (--json: one object a pair), the queries in order, each query's best\n"
+    "first. The score is COMPLEV(query, choice, ...) or COMPGED(query, choice, ...) with the cutoff and\n"
+    "modifier lists given; --set OSENV.KRO_SIMD_LEVEL=LEVEL caps the vector level as it caps the module's.\n";
 
 // CLI11 starts its messages with a capital; lix's one-line errors do not.
 std::string sentence(std::string text) {
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
     }
     Options options;
     RngRequest rng;
+    MatchRequest match;
     std::string topic;
 
     CLI::App app{About, "lix"};
@@ -99,11 +107,32 @@ int main(int argc, char** argv) {
     addRngOptions(*draw, rng);
     addHostOptions(*draw, options);
 
+    CLI::App* matching = app.add_subcommand(
+        "match", "score every query line against every choice line as COMPLEV or COMPGED; keep the best");
+    addMatchOptions(*matching, match);
+    matching->add_option_function<std::string>(
+            "--input-encoding",
+            [&options](const std::string& v) {
+                if (v == "latin1" || v == "latin-1") {
+                    options.inputCharset = Charset::Latin1;
+                } else if (v == "utf-8" || v == "utf8") {
+                    options.inputCharset = Charset::Utf8;
+                } else if (v == "locale") {
+                    options.inputCharset.reset();
+                } else {
+                    badValue("--input-encoding", "unknown encoding " + v + " (latin1, utf-8 or locale)");
+                }
+            },
+            "the files' character set: latin1, utf-8 or locale (the terminal's, the default)")
+        ->type_name("ENC");
+    addHostOptions(*matching, options);
+    matching->footer(MatchFooter);
+
     CLI::App* help = app.add_subcommand("help", "list the functions and methods, or print one entry");
     help->add_option("NAME", topic, "a function, a method or alias, methods, or a command");
 
     // A first word that names no command is said so plainly.
-    const std::vector<std::string> commands{"eval", "info", "rng", "help"};
+    const std::vector<std::string> commands{"eval", "info", "rng", "match", "help"};
     if (const std::string first = argv[1]; !first.empty() && first[0] != '-' &&
                                            std::find(commands.begin(), commands.end(), first) == commands.end()) {
         complain("no command " + first + didYouMean(first, commands) + " (lix --help lists them)");
@@ -127,5 +156,6 @@ int main(int argc, char** argv) {
     if (eval->parsed()) return runEval(options);
     if (info->parsed()) return runInfo(options);
     if (draw->parsed()) return runRng(options, rng);
+    if (matching->parsed()) return runMatch(options, match);
     return runHelp(topic, options, app);
 }
