@@ -23,6 +23,10 @@ LixRun lix(const std::string& arguments) {
 class LixMatch : public testing::Test {
 protected:
     void SetUp() override {
+        // Named after the test: ctest runs the tests of this fixture at once.
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        queries = testing::TempDir() + "lix_match_queries_" + test + ".txt";
+        choices = testing::TempDir() + "lix_match_choices_" + test + ".txt";
         write(queries, "kitten\nJon Smith\n");
         write(choices, "sitting\nknitting\nJohn Smith\r\nJONES");  // a CR LF, and no last line end
     }
@@ -36,8 +40,8 @@ protected:
     }
     std::string files() const { return " \"" + queries + "\" \"" + choices + "\""; }
 
-    const std::string queries = testing::TempDir() + "lix_match_queries.txt";
-    const std::string choices = testing::TempDir() + "lix_match_choices.txt";
+    std::string queries;
+    std::string choices;
 };
 
 TEST_F(LixMatch, KeptPairs) {
