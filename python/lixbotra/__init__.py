@@ -341,7 +341,11 @@ class Session:
     words, ``NAME=VALUE`` where a value is needed).
 
     Sessions are independent: a cost table set by ``compcost`` stays in its
-    session. A session serves one thread at a time (others wait).
+    session. Sessions of one encoding, settings and options share a host,
+    each with a session of its own on it. A session serves any number of
+    threads at once. A call over arrays takes ``workers=N`` (default 1; -1:
+    every core) and splits its rows over N threads, with the same results,
+    warnings and errors as one.
 
     ``close()`` (or the end of a ``with`` block, or the session's collection)
     ends the host; damage the host finds in its memory then is issued as a
@@ -384,28 +388,30 @@ class Session:
         except Exception:
             pass
 
-    def call(self, name, *args, raw=False):
+    def call(self, name, *args, raw=False, workers=1):
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
         ``"NameLiteral"``; case-blind) with positional arguments."""
         values = list(args)
-        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw)
+        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw,
+                              _workers(workers))
 
     def _call(self, name, args, kwargs):
         raw = bool(kwargs.pop("raw", False))
+        workers = _workers(kwargs.pop("workers", 1))
         fn = FUNCTIONS[name]
         values, names = _arguments(name, fn, args, kwargs)
-        return self._dispatch(name, fn.entry, values, names, raw)
+        return self._dispatch(name, fn.entry, values, names, raw, workers)
 
-    def _dispatch(self, name, entry, values, names, raw):
+    def _dispatch(self, name, entry, values, names, raw, workers=1):
         if any(_is_vector(v) for v in values):
-            return self._call_many(name, entry, values, names, raw)
+            return self._call_many(name, entry, values, names, raw, workers)
         try:
             outcome = self._native.call(entry, values, names, raw)
         except UnicodeEncodeError as e:
             raise _encoding_error(name, e, self._native.encoding) from None
         return _finish(name, outcome, names, values)
 
-    def _call_many(self, name, entry, values, names, raw):
+    def _call_many(self, name, entry, values, names, raw, workers=1):
         index = None
         for v in values:
             if index is None and type(v).__name__ == "Series":
@@ -415,7 +421,7 @@ class Session:
         count = int(_np.prod(shape, dtype=_np.int64))
         flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
         try:
-            out = self._native.call_many(entry, flat, names, count, raw)
+            out = self._native.call_many(entry, flat, names, count, raw, workers)
         except UnicodeEncodeError as e:
             raise _encoding_error(name, e, self._native.encoding,
                                   lambda row: _row_label(row, shape, index)) from None
@@ -441,6 +447,17 @@ class Session:
             import pandas
             return pandas.Series(result, index=index, name=name)
         return result
+
+
+def _workers(workers):
+    """The workers= of a call: a count of threads, or -1 for every core."""
+    if isinstance(workers, (bool, _np.bool_)) or not hasattr(type(workers), "__index__"):
+        raise TypeError(f"workers must be an int (a count of threads, or -1 for every core), not "
+                        f"{type(workers).__name__}")
+    workers = _operator.index(workers)
+    if workers == 0 or workers < -1:
+        raise ValueError(f"workers must be 1 or more, or -1 for every core, not {workers}")
+    return workers
 
 
 def _row_label(row, shape, index):
@@ -471,7 +488,7 @@ def _warn_faults(what, faults):
 
 def _method(name, fn):
     params = ", ".join(list(fn.required) + [f"{p}=None" for p in fn.optional] +
-                       ([f"*{fn.variadic}s"] if fn.variadic else []) + ["raw=False"])
+                       ([f"*{fn.variadic}s"] if fn.variadic else []) + ["raw=False", "workers=1"])
 
     def call(self, *args, **kwargs):
         return self._call(name, args, kwargs)
