@@ -597,9 +597,11 @@ TEST_F(Threads, TurnsOfTwoHostsRebindOneBinding) {
         {"COMPGED", {T("héllo"), T("hello")}},
     };
     Host& utf8 = addHost(lixtest::utf8Session());
+    std::vector<Outcome> expected[2];
     bind(utf8);
-    const std::vector<Outcome> expected[2] = {alone(host, calls), alone(utf8, calls)};
+    expected[1] = alone(utf8, calls);
     bind(host);
+    expected[0] = alone(host, calls);
     ASSERT_NE(expected[0][0], expected[1][0]);
     Host* hosts[2] = {&host, &utf8};
     Differences differences;
