@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -34,30 +33,11 @@ int slotOf(const std::string& name) {
     return slot;
 }
 
-// Whether a cell of the object can be made without the GIL: its bytes or
-// number read straight from an object that cannot change.
-bool readsWithoutGil(PyObject* o, hostsim::Encoding encoding) {
-    if (o == Py_None || PyFloat_CheckExact(o) || PyBytes_CheckExact(o)) return true;
-    if (!PyUnicode_CheckExact(o)) return false;
-    return encoding == hostsim::Encoding::Latin1 ? PyUnicode_KIND(o) == PyUnicode_1BYTE_KIND
-                                                 : PyUnicode_IS_ASCII(o) != 0;
-}
-
-// The cell of such an object (as toCell makes it).
-Cell cellWithoutGil(PyObject* o) {
-    if (o == Py_None) return {Cell::Number, std::bit_cast<double>(lix::MissingValueBits), nullptr, 0};
-    if (PyFloat_CheckExact(o)) return {Cell::Number, PyFloat_AS_DOUBLE(o), nullptr, 0};
-    if (PyBytes_CheckExact(o))
-        return {Cell::Text, 0, PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o))};
-    return {Cell::Text, 0, static_cast<const char*>(PyUnicode_DATA(o)),
-            static_cast<std::size_t>(PyUnicode_GET_LENGTH(o))};
-}
-
 // The arguments of a call over rows: each a scalar cell, or an array read a
-// chunk at a time. Of a chunk, the objects whose cells need Python are
-// converted with the GIL, their texts copied into the column's own bytes;
-// the others are held (a reference each) and read by the threads that call,
-// without the GIL, as are float64 arrays.
+// chunk at a time into cells whose texts are copied into the column's own
+// bytes, so that the calls need nothing of Python. The objects are read in
+// one pass, each asked for from memory a few rows ahead: they lie wherever
+// Python made them.
 class Columns {
 public:
     Columns(const std::string& function, const py::list& args, const std::vector<std::string>& names,
@@ -81,105 +61,77 @@ public:
             if (!col.numbers && col.array.dtype().kind() != 'O')
                 throw py::type_error(function_ + "() argument '" + col.name +
                                      "': arrays must be float64 or object (str, bytes, None)");
-            col.base = static_cast<const char*>(col.array.data());
-            col.stride = col.array.strides(0);
         }
     }
-    ~Columns() { dropHeld(); }
-    Columns(const Columns&) = delete;
-    Columns& operator=(const Columns&) = delete;
 
     std::size_t size() const { return columns_.size(); }
 
-    // Reads rows first to last (excluded) of the object arrays as far as
-    // that needs Python; needs the GIL.
+    // Reads rows first to last (excluded) of the arrays; needs the GIL.
     void readChunk(std::size_t first, std::size_t last) {
-        dropHeld();
         first_ = first;
         for (Column& col : columns_) {
-            if (col.scalar || col.numbers) continue;
-            col.cells.assign(last - first, Cell{});
-            col.held.assign(last - first, nullptr);
-            py::object keep;
-            std::size_t slowBytes = 0;
-            for (std::size_t i = first; i < last; ++i) {
+            if (col.scalar) continue;
+            col.cells.clear();
+            const auto* base = static_cast<const char*>(col.array.data());
+            const py::ssize_t stride = col.array.strides(0);
+            auto itemAt = [&](std::size_t i) {
                 PyObject* item;
-                std::memcpy(&item, col.base + static_cast<py::ssize_t>(i) * col.stride, sizeof item);
-                if (readsWithoutGil(item, encoding_)) {
-                    Py_INCREF(item);
-                    col.held[i - first] = item;
+                std::memcpy(&item, base + static_cast<py::ssize_t>(i) * stride, sizeof item);
+                return item;
+            };
+            py::object keep;
+            for (std::size_t i = first; i < last; ++i) {
+                if (col.numbers) {
+                    double x;
+                    std::memcpy(&x, base + static_cast<py::ssize_t>(i) * stride, sizeof x);
+                    col.cells.push_back({Cell::Number, x, nullptr, 0});
                     continue;
                 }
-                Cell& cell = col.cells[i - first];
+                if (i + Ahead < last) __builtin_prefetch(itemAt(i + Ahead));
                 try {
-                    cell = toCell(item, encoding_, keep, function_, col.name);
+                    col.cells.push_back(toCell(itemAt(i), encoding_, keep, function_, col.name));
                 } catch (py::error_already_set& e) {
                     // The row, for the package's EncodingError.
                     if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
                     throw;
                 }
-                if (cell.kind == Cell::Text) {
-                    // Its bytes, kept until the chunk's texts are copied.
-                    col.slow.emplace_back(cell.data, cell.length);
-                    slowBytes += cell.length;
+                // A text made for this row alone is copied before the next is made.
+                if (keep) {
+                    col.made.emplace_back(col.cells.size() - 1, std::string(col.cells.back().data, col.cells.back().length));
+                    keep = py::object();
                 }
             }
-            // The texts made with Python, copied where they stay.
-            col.bytes.resize(slowBytes);
-            std::size_t offset = 0, k = 0;
-            for (Cell& cell : col.cells) {
-                if (cell.kind != Cell::Text) continue;
-                const std::string& bytes = col.slow[k++];
-                if (!bytes.empty()) std::memcpy(col.bytes.data() + offset, bytes.data(), bytes.size());
-                cell.data = col.bytes.data() + offset;
-                offset += bytes.size();
-            }
-            col.slow.clear();
+            copyChunkTexts(col.cells, col.bytes, col.made);
         }
     }
 
-    // The cells of row i of the chunk read last, made in `own` where they
-    // come straight from the objects; no GIL needed.
-    void row(std::size_t i, std::vector<Cell>& own, std::vector<const Cell*>& cells) const {
-        for (std::size_t c = 0; c < columns_.size(); ++c) {
-            const Column& col = columns_[c];
-            if (col.scalar) {
-                cells[c] = &col.cells[0];
-            } else if (col.numbers) {
-                double x;
-                std::memcpy(&x, col.base + static_cast<py::ssize_t>(i) * col.stride, sizeof x);
-                own[c] = {Cell::Number, x, nullptr, 0};
-                cells[c] = &own[c];
-            } else if (PyObject* o = col.held[i - first_]) {
-                own[c] = cellWithoutGil(o);
-                cells[c] = &own[c];
-            } else {
-                cells[c] = &col.cells[i - first_];
-            }
-        }
-    }
-
-    // Gives back the references of the chunk; needs the GIL.
-    void dropHeld() {
-        for (Column& col : columns_) {
-            for (PyObject* o : col.held) Py_XDECREF(o);
-            col.held.clear();
-        }
+    // The cells of row i of the chunk read last.
+    void row(std::size_t i, std::vector<const Cell*>& cells) const {
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            cells[c] = &columns_[c].cells[columns_[c].scalar ? 0 : i - first_];
     }
 
 private:
+    static constexpr std::size_t Ahead = 6;
+
     struct Column {
         std::string name;
         bool scalar = true;
         py::array array;  // the values when not a scalar
-        const char* base = nullptr;
-        py::ssize_t stride = 0;
         bool numbers = false;
-        std::vector<Cell> cells;       // scalar: the one cell; objects: those made with Python
-        std::vector<PyObject*> held;   // objects read without the GIL, null where cells has it
-        std::vector<std::string> slow;
+        std::vector<Cell> cells;
+        std::vector<std::pair<std::size_t, std::string>> made;  // texts encoded for one row
         std::string bytes;
     };
+
+    // Copies the texts of the cells into `bytes` and points the cells there
+    // (those of `made` from there), so they no longer need the Python objects.
+    static void copyChunkTexts(std::vector<Cell>& cells, std::string& bytes,
+                          std::vector<std::pair<std::size_t, std::string>>& made) {
+        for (auto& [k, text] : made) cells[k].data = text.data();
+        lixpy::copyTexts(cells, bytes);
+        made.clear();
+    }
 
     const std::string& function_;
     hostsim::Encoding encoding_;
@@ -231,7 +183,6 @@ struct RowNotes {
 // makes, the rows it noted in the chunk, and where it stopped.
 struct Worker {
     std::unique_ptr<RowCaller> caller;
-    std::vector<Cell> own;
     std::vector<const Cell*> row;
     RowNotes notes;
     std::optional<std::size_t> failedRow;
@@ -405,10 +356,7 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
     std::vector<std::string> faults;
     std::vector<std::string> texts(shape == Shape::Character ? std::min(n, Chunk) : 0);
     std::vector<Worker> crewState(static_cast<std::size_t>(workers));
-    for (Worker& w : crewState) {
-        w.own.resize(columns.size());
-        w.row.resize(columns.size());
-    }
+    for (Worker& w : crewState) w.row.resize(columns.size());
     std::optional<Crew> crew;
     for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
         const std::size_t last = std::min(n, first + Chunk);
@@ -458,7 +406,7 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
                     for (std::size_t i = a; i < b; ++i) {
                         if (i > stopAt.load(std::memory_order_relaxed)) return;
                         current = i;
-                        columns.row(i, w.own, w.row);
+                        columns.row(i, w.row);
                         const RowCaller::Result r = caller.call(w.row);
                         if (shape == Shape::Numeric)
                             numbers[i] = r.hasNumber && !hostsim::isMissing(r.number) ? r.number : std::nan("");
@@ -510,7 +458,6 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
             }
         }
     }
-    columns.dropHeld();
     if (shape == Shape::Character) {
         // Rows never reached (after a failure) hold None.
         for (std::size_t i = 0; i < n; ++i) {
