@@ -5,8 +5,10 @@
 // switched while calls run, and by turns; sessions opened and closed while
 // others call; fork while calls run; the scratch pool's storage per thread.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <bit>
@@ -671,6 +673,11 @@ TEST_F(Threads, SessionsOpenedAndClosedWhileOthersCall) {
 // Fork while threads call through turns: the bindings are held alone across
 // the fork, so the child finds no lock taken and answers.
 TEST_F(Threads, ForkWhileTurnsRun) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork on Windows";
+#elif defined(LIX_TSAN)
+    GTEST_SKIP() << "ThreadSanitizer does not follow the locks the child makes anew";
+#else
     const Call c{"COMPLEV", {T(LongA), T(LongB)}};
     const Outcome expected = alone(host, {c})[0];
     hostsim::Binding switching(nullptr, lixtest::loaded());
@@ -704,6 +711,7 @@ TEST_F(Threads, ForkWhileTurnsRun) {
     for (std::thread& t : callers) t.join();
     switching.releaseHost(host);
     differences.check();
+#endif
 }
 
 
