@@ -9,7 +9,9 @@ Over N name pairs (a million by default; those of bench/python_compged.py, which
 from a file): the package's vectorised call with workers=1 and with workers=W, and the same calls made
 from C++ through the FunctionTable (compged_pairs_bench), all on the benchmark build's module. Aims:
 workers=2 at least 1.8 times as fast as workers=1 (on two free cores); workers=1 within 1.2 times the
-FunctionTable's cost for COMPGED, within 1.3 for COMPLEV. Best of --runs runs each.
+FunctionTable's cost for COMPGED, within 1.3 for COMPLEV. Best of --runs runs each. The FunctionTable's
+cost is Google Benchmark's, in processor time; workers=1 is compared in processor time too (on a busy
+machine the wall clock counts other processes' turns), the speed-up in wall-clock time.
 """
 import argparse
 import json
@@ -17,6 +19,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 import numpy as np
@@ -40,6 +43,15 @@ def function_table_costs(harness, pairs):
         entry = "compged" if b["name"].startswith("BM_CompgedPairs") else "complev"
         costs[entry] = 1 / b["items_per_second"]
     return costs
+
+
+def best_processor_time(runs, fn):
+    times = []
+    for _ in range(runs):
+        start = time.process_time()
+        fn()
+        times.append(time.process_time() - start)
+    return min(times)
 
 
 def main():
@@ -68,11 +80,13 @@ def main():
     for name in ("compged", "complev"):
         fn = getattr(session, name)
         assert (fn(first, second) == fn(first, second, workers=args.workers)).all()
+        cpu = best_processor_time(args.runs, lambda: fn(first, second)) / len(pairs)
         one = best_of(args.runs, lambda: fn(first, second)) / len(pairs)
         many = best_of(args.runs, lambda: fn(first, second, workers=args.workers)) / len(pairs)
         print(f"{name.upper()}, {len(pairs)} name pairs: FunctionTable {cpp[name] * 1e9:.0f} ns a call; "
-              f"Python workers=1 {one * 1e9:.0f} ns (ratio {one / cpp[name]:.2f}, aim {aims[name]}), "
-              f"workers={args.workers} {many * 1e9:.0f} ns (speed-up {one / many:.2f}, aim 1.8)")
+              f"Python workers=1 {cpu * 1e9:.0f} ns processor time (ratio {cpu / cpp[name]:.2f}, "
+              f"aim {aims[name]}); wall clock workers=1 {one * 1e9:.0f} ns, workers={args.workers} "
+              f"{many * 1e9:.0f} ns (speed-up {one / many:.2f}, aim 1.8)")
 
 
 if __name__ == "__main__":
