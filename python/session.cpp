@@ -80,6 +80,7 @@ public:
                 return item;
             };
             py::object keep;
+            const bool latin1 = encoding_ == hostsim::Encoding::Latin1;
             for (std::size_t i = first; i < last; ++i) {
                 if (col.numbers) {
                     double x;
@@ -88,8 +89,15 @@ public:
                     continue;
                 }
                 if (i + Ahead < last) __builtin_prefetch(itemAt(i + Ahead));
+                // The common case first, as toCell reads it: a str of one-byte characters.
+                PyObject* o = itemAt(i);
+                if (latin1 && PyUnicode_CheckExact(o) && PyUnicode_KIND(o) == PyUnicode_1BYTE_KIND) {
+                    col.cells.push_back({Cell::Text, 0, static_cast<const char*>(PyUnicode_DATA(o)),
+                                         static_cast<std::size_t>(PyUnicode_GET_LENGTH(o))});
+                    continue;
+                }
                 try {
-                    col.cells.push_back(toCell(itemAt(i), encoding_, keep, function_, col.name));
+                    col.cells.push_back(toCell(o, encoding_, keep, function_, col.name));
                 } catch (py::error_already_set& e) {
                     // The row, for the package's EncodingError.
                     if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
