@@ -1,7 +1,8 @@
-// COMPGED over the text pairs of a file, each pair one call through the
-// FunctionTable with one ArgumentBlock, as a host's loop makes them. The
-// Python package's benchmark (bench/python_compged.py) writes the pairs and
-// runs this beside its own vectorised call over the same pairs.
+// COMPGED and COMPLEV over the text pairs of a file, each pair one call
+// through the FunctionTable with one ArgumentBlock, as a host's loop makes
+// them. The Python package's benchmarks (bench/python_compged.py,
+// bench/python_workers_bench.py) write the pairs and run this beside their
+// own vectorised calls over the same pairs.
 //
 //   LIX_BENCH_PAIRS=FILE compged_pairs_bench    FILE: one pair a line, TAB between
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@ std::vector<Pair> ReadPairs(const char* path) {
 }
 
 
-void BM_CompgedPairs(benchmark::State& state) {
+// Arguments: the entry's slot.
+void BM_Pairs(benchmark::State& state) {
     const char* path = std::getenv("LIX_BENCH_PAIRS");
     if (path == nullptr) {
         state.SkipWithError("LIX_BENCH_PAIRS names no file of pairs");
@@ -44,7 +46,7 @@ void BM_CompgedPairs(benchmark::State& state) {
     }
     const std::vector<Pair> pairs = ReadPairs(path);
     hostsim::Host& host = bench::boundHost();
-    const auto entry = reinterpret_cast<lix::NumericEntry>(host.functionTable()[lix::Slot::COMPGED]);
+    const auto entry = reinterpret_cast<lix::NumericEntry>(host.functionTable()[state.range(0)]);
     std::vector<std::uint64_t> storage(lix::argumentBlockSize(2) / 8 + 1);
     auto* block = reinterpret_cast<lix::ArgumentBlock*>(storage.data());
     block->context = host.session().context();
@@ -68,6 +70,7 @@ void BM_CompgedPairs(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(pairs.size()));
 }
-BENCHMARK(BM_CompgedPairs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pairs)->Name("BM_CompgedPairs")->Arg(lix::Slot::COMPGED)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pairs)->Name("BM_ComplevPairs")->Arg(lix::Slot::COMPLEV)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "hostsim/host_impl.h"
 #include "module/image_records.h"
@@ -62,7 +64,22 @@ bool takeModule(Host::Impl& h, ModuleBindings& m, const lix::ImageInformation* i
     return true;
 }
 
+// The turns the calling thread holds, one entry per module.
+struct HeldTurn {
+    const ModuleBindings* module;
+    int depth;
+};
+thread_local std::vector<HeldTurn> heldTurns;
+
+HeldTurn* heldTurn(const ModuleBindings* m) {
+    for (HeldTurn& t : heldTurns)
+        if (t.module == m) return &t;
+    return nullptr;
+}
+
 }  // namespace
+
+bool holdsTurn(const ModuleBindings* m) { return heldTurn(m) != nullptr; }
 
 Host::Impl* Binding::implOf(const Binding* b) {
     return b != nullptr && b->host_ != nullptr ? b->host_->impl_.get() : nullptr;
@@ -129,6 +146,120 @@ Binding::~Binding() {
         }
     }
     if (Host::Impl* h = implOf(this)) --h->bindings;
+}
+
+bool Binding::rebind(Host& host, std::string& error) {
+    ModuleBindings& m = *module_;
+    Host::Impl* h = host.impl_.get();
+    if (h->config.encoding == Encoding::Utf8 && !LIX_WITH_ICU) {
+        error = "UTF-8 not supported: this host was built without ICU";
+        return false;
+    }
+    if (!takeModule(*h, m, m.mainEntry(host.vector(), 0), error)) {
+        m.mainEntry(vector_, 0);
+        return false;
+    }
+    if (Host::Impl* old = implOf(this)) --old->bindings;
+    host_ = &host;
+    vector_ = host.vector();
+    m.bound = h;
+    ++h->bindings;
+    setDefaultHost(h);
+    return true;
+}
+
+void Binding::releaseHost(Host& host) {
+    if (!ok_) return;
+    ModuleBindings& m = *module_;
+    std::unique_lock<TurnstileLock> alone(m.calls);
+    if (host_ != &host) return;
+    Host::Impl* h = host.impl_.get();
+    if (m.top == this) {
+        m.mainEntry(noHost, 0);
+        m.bound = nullptr;
+    }
+    --h->bindings;
+    forgetDefaultHost(h);
+    host_ = nullptr;
+    vector_ = noHost;
+}
+
+HostTurn::HostTurn(Binding& binding, Host& host) {
+    if (!binding.ok_) {
+        error_ = "the module is not bound";
+        return;
+    }
+    ModuleBindings& m = *binding.module_;
+    Host::Impl* h = host.impl_.get();
+    if (HeldTurn* t = heldTurn(&m)) {
+        if (m.bound != h) {
+            error_ = "this thread holds the turn of another host";
+            return;
+        }
+        ++t->depth;
+        module_ = &m;
+        return;
+    }
+    m.calls.lock_shared();
+    if (m.bound != h) {
+        m.calls.unlock_shared();
+        m.calls.lock();
+        if (m.bound != h) {
+            if (m.top != &binding)
+                error_ = "another binding of the module is in force";
+            else
+                binding.rebind(host, error_);
+            if (!error_.empty()) {
+                m.calls.unlock();
+                return;
+            }
+        }
+        m.calls.unlock_and_lock_shared();
+    }
+    heldTurns.push_back({&m, 1});
+    module_ = &m;
+}
+
+HostTurn::HostTurn(Helping, const HostTurn& held) : helping_(true), error_(held.error_) {
+    if (held.module_ == nullptr || heldTurn(held.module_) != nullptr) {
+        if (error_.empty()) error_ = "no turn to help with";
+        return;
+    }
+    module_ = held.module_;
+    heldTurns.push_back({module_, 1});
+}
+
+HostTurn::~HostTurn() {
+    if (module_ == nullptr) return;
+    if (helping_) {
+        std::erase_if(heldTurns, [&](const HeldTurn& t) { return t.module == module_; });
+        return;
+    }
+    HeldTurn* t = heldTurn(module_);
+    if (--t->depth > 0) return;
+    heldTurns.erase(heldTurns.begin() + (t - heldTurns.data()));
+    module_->calls.unlock_shared();
+}
+
+void holdBindingsForFork() {
+    Registry& r = registry();
+    r.lock.lock();
+    for (auto& [entry, m] : r.modules) m->calls.lock();
+    holdScratchServicesForFork();
+}
+
+void bindingsAfterForkInParent() {
+    scratchServicesAfterFork(false);
+    Registry& r = registry();
+    for (auto& [entry, m] : r.modules) m->calls.unlock();
+    r.lock.unlock();
+}
+
+void bindingsAfterForkInChild() {
+    scratchServicesAfterFork(true);
+    Registry& r = registry();
+    for (auto& [entry, m] : r.modules) new (&m->calls) TurnstileLock;
+    new (&r.lock) std::mutex;
 }
 
 Host* Binding::boundHost(const LoadedModule& module) {

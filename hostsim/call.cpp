@@ -48,7 +48,9 @@ CallScope::CallScope(Host& host, int slot, Session* session)
       outerCurrent_(threadCurrentHost()) {
     Host::Impl& h = host_;
     if (h.module != nullptr) {
-        binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
+        // Under a turn the binding is held already: taking it again could
+        // wait behind a rebinding that waits for this thread.
+        if (!holdsTurn(h.module)) binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
         if (h.module->bound != &h && !h.attachedWithoutBinding) {
             error_ = "the module is not bound to this host";
             return;

@@ -171,6 +171,21 @@ Session& Host::openSession() {
     h.sessions.push_back(h.makeSession("session pool " + std::to_string(h.sessions.size() + 2)));
     return *h.sessions.back();
 }
+void Host::closeSession(Session& session) {
+    Impl& h = *impl_;
+    std::unique_ptr<Session> ended;
+    {
+        std::lock_guard<std::mutex> hold(h.sessionsLock);
+        for (auto it = h.sessions.begin(); it != h.sessions.end(); ++it) {
+            if (it->get() == &session) {
+                ended = std::move(*it);
+                h.sessions.erase(it);
+                break;
+            }
+        }
+    }
+    if (ended) ended->impl_->pool.releaseAll();
+}
 MessageLog& Host::messages() { return impl_->log; }
 Services& Host::services() { return impl_->services; }
 const HostConfig& Host::config() const { return impl_->config; }

@@ -71,6 +71,8 @@ struct ModuleBindings {
 
 // The bindings of the module whose load entry is `entry`.
 ModuleBindings& bindingsOf(MainEntry entry);
+// Whether the calling thread holds a HostTurn of the module.
+bool holdsTurn(const ModuleBindings* m);
 
 struct Host::Impl {
     Impl(Host* self, HostConfig c);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #if defined(__has_feature)
@@ -366,6 +367,14 @@ LiveServices& liveServices() {
 std::atomic<std::uint64_t> nextServiceSerial{1};
 
 }  // namespace
+
+void holdScratchServicesForFork() { liveServices().lock.lock(); }
+void scratchServicesAfterFork(bool child) {
+    if (child)
+        new (&liveServices().lock) std::mutex;
+    else
+        liveServices().lock.unlock();
+}
 
 struct ThreadArenas {
     struct Entry {

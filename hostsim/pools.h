@@ -169,6 +169,11 @@ private:
 // mark gives back everything that thread took). A pool that is not served
 // per thread shows its one arena's chunk, and the module carves from it
 // itself: one thread at a time.
+// Fork: the lock over every scratch service (which a thread's end takes to
+// give its storage back) held across it, made anew in the child.
+void holdScratchServicesForFork();
+void scratchServicesAfterFork(bool child);
+
 class ScratchService {
 public:
     ScratchService(AllocationFailures& failures, ViolationLog& violations, bool fastPath, bool perThread);

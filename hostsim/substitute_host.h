@@ -197,6 +197,9 @@ public:
     // The host's own session, and further ones that live as long as the host.
     Session& session();
     Session& openSession();
+    // Ends a session of openSession(), releasing its pool and checking its
+    // guards (violations go to guardViolations()). Not while its calls run.
+    void closeSession(Session& session);
 
     // Settings behind qkNameValueGet and qkNameValueSet.
     void setDouble(std::string_view name, double value);
@@ -290,6 +293,7 @@ public:
 private:
     friend class Binding;
     friend class CallScope;
+    friend class HostTurn;
     std::unique_ptr<Impl> impl_;
 };
 

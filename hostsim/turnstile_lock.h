@@ -28,6 +28,15 @@ public:
         calls_.lock_shared();
     }
     void unlock_shared() { calls_.unlock_shared(); }
+    // From alone to shared with no other holder alone in between: the
+    // turnstile stays taken until this holds it shared, so only holders
+    // that share it get in meanwhile.
+    void unlock_and_lock_shared() {
+        calls_.unlock();
+        calls_.lock_shared();
+        switching_.store(false, std::memory_order_relaxed);
+        turnstile_.unlock();
+    }
 
 private:
     std::mutex turnstile_;

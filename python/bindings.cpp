@@ -25,7 +25,7 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def_property_readonly("encoding", &Session::encoding)
         .def("call", &Session::call, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("raw"))
         .def("call_many", &Session::callMany, py::arg("name"), py::arg("args"), py::arg("names"), py::arg("n"),
-             py::arg("raw"))
+             py::arg("raw"), py::arg("workers") = 1)
         .def("close", [](Session& s) {
             GilReleased unlocked;
             return s.close();

@@ -4,25 +4,38 @@
 
 #include <new>
 
+#include "hostsim/binding.h"
+#include "python/host_registry.h"
 #include "python/module_host.h"
 #include "python/session.h"
 
 namespace lixpy {
 namespace {
 
-// Runs in the forking thread, which holds the GIL: no thread that holds the
-// module lock waits for the GIL, so this wait ends once the call in
-// progress does.
-void beforeFork() { moduleState().lock.lock(); }
+// Runs in the forking thread, which holds the GIL. No thread waits for the
+// GIL while it holds a turn or one of these locks, so each wait ends once
+// the calls in flight do. The order is the one other threads take them in:
+// the module's loading, the registries, then the bindings.
+void beforeFork() {
+    moduleState().lock.lock();
+    holdHostRegistry();
+    Session::holdSessionsForFork();
+    hostsim::holdBindingsForFork();
+}
 
-void inParent() { moduleState().lock.unlock(); }
+void inParent() {
+    hostsim::bindingsAfterForkInParent();
+    Session::releaseSessionsAfterFork();
+    releaseHostRegistry();
+    moduleState().lock.unlock();
+}
 
-// The child has one thread: the module lock is made anew rather than given
-// back, and so are the sessions' (their holders were waiting for the module
-// lock, so no session is half way through a call).
+// The child has one thread: the locks are made anew rather than given back.
 void inChild() {
-    new (&moduleState().lock) std::mutex;
+    hostsim::bindingsAfterForkInChild();
     Session::remakeLocksAfterFork();
+    remakeHostRegistryInChild();
+    new (&moduleState().lock) std::mutex;
 }
 
 }  // namespace

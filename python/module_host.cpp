@@ -109,9 +109,10 @@ std::unique_ptr<hostsim::Host> makeHost(hostsim::Encoding encoding, const std::v
                                         const std::optional<std::string>& options) {
     hostsim::HostConfig config;
     config.encoding = encoding;
-    // The ScratchPool as a production host serves it (the answers are the
-    // same; only the per-block guards of the checking mode are left out).
-    config.scratchFastPath = true;
+    // Calls of many threads at once: each takes its scratch storage from
+    // chunks of its own (the answers are the same; only the per-block
+    // guards of the checking mode are left out).
+    config.scratch = hostsim::ScratchServing::ThreadChunks;
     if (options) config.startupOptions = *options;
     auto host = std::make_unique<hostsim::Host>(config);
     for (const Setting& s : settings) {

@@ -14,18 +14,14 @@
 
 namespace lixpy {
 
-// The module keeps the HostVector that mcn_main last received, for the whole
-// process: every host here shares the one loaded library. A call therefore
-// points the module at its own host first, and calls of different hosts
-// never overlap. The module's stream code linked into this extension keeps
-// its own pair of host pointers, guarded by the same lock.
+// The loaded module, found and loaded once (under `lock`). Calls reach it
+// through the hosts of host_registry.h, which take turns on its binding.
 struct ModuleState {
     std::mutex lock;
     bool tried = false;
     std::string path;
     hostsim::LoadedModule module;
     std::string error;
-    const hostsim::Host* pointedAt = nullptr;
 };
 
 ModuleState& moduleState();

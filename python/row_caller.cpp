@@ -18,7 +18,7 @@ Shape shapeOf(int slot) {
     return row->result == lix::SlotResult::Character ? Shape::Character : Shape::Numeric;
 }
 
-RowCaller::RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8)
+RowCaller::RowCaller(hostsim::Host& host, hostsim::Session& session, int slot, std::size_t argCount, bool utf8)
     : host_(host),
       slot_(slot),
       shape_(shapeOf(slot)),
@@ -27,13 +27,13 @@ RowCaller::RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool u
       values_(argCount),
       numbers_(argCount) {
     entry_ = host.functionTable()[slot];
-    block()->context = host.session().context();
+    block()->context = session.context();
     block()->form = lix::Form::Function;
     block()->siteKind = 'F';
     block()->argCount = static_cast<std::int32_t>(argCount);
     // A growable result whose room is already its whole length, which every
     // entry takes as it stands.
-    lix::HostPool* pool = host.newPool();
+    lix::HostPool* pool = session.pool();
     result_.maxLength = ResultRoom;
     result_.pool = pool;
     result_.data = static_cast<std::uint8_t*>(pool->allocate(pool, ResultRoom, 0));

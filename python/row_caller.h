@@ -19,7 +19,8 @@ Shape shapeOf(int slot);
 // The ArgumentBlock and the ResultBuffer are made once; each row points the
 // entries at its values. The block is of a kind whose siteState does not
 // persist, so it starts at zero on every row, and the marks are cleared for
-// each row. The result buffer comes from a pool that lives as long as the host.
+// each row. The result buffer comes from the session's pool. A caller serves
+// one thread at a time.
 class RowCaller {
 public:
     struct Result {
@@ -30,7 +31,7 @@ public:
         std::size_t textLength;
     };
 
-    RowCaller(hostsim::Host& host, int slot, std::size_t argCount, bool utf8);
+    RowCaller(hostsim::Host& host, hostsim::Session& session, int slot, std::size_t argCount, bool utf8);
 
     int slot() const { return slot_; }
     std::size_t argCount() const { return values_.size(); }

@@ -1,6 +1,7 @@
 #include "python/session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "python/arguments.h"
+#include "python/crew.h"
 #include "python/gil.h"
 #include "python/module_host.h"
 #include "python/outcomes.h"
@@ -15,7 +17,11 @@
 namespace lixpy {
 namespace {
 
-// Every session alive, for the child of a fork; changed under the module lock.
+// Every session alive, for the child of a fork.
+std::mutex& liveSessionsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 std::unordered_set<Session*>& liveSessions() {
     static auto* sessions = new std::unordered_set<Session*>;
     return *sessions;
@@ -29,7 +35,9 @@ int slotOf(const std::string& name) {
 
 // The arguments of a call over rows: each a scalar cell, or an array read a
 // chunk at a time into cells whose texts are copied into the column's own
-// bytes, so that the calls need nothing of Python.
+// bytes, so that the calls need nothing of Python. The objects are read in
+// one pass, each asked for from memory a few rows ahead: they lie wherever
+// Python made them.
 class Columns {
 public:
     Columns(const std::string& function, const py::list& args, const std::vector<std::string>& names,
@@ -66,26 +74,42 @@ public:
             col.cells.clear();
             const auto* base = static_cast<const char*>(col.array.data());
             const py::ssize_t stride = col.array.strides(0);
+            auto itemAt = [&](std::size_t i) {
+                PyObject* item;
+                std::memcpy(&item, base + static_cast<py::ssize_t>(i) * stride, sizeof item);
+                return item;
+            };
             py::object keep;
+            const bool latin1 = encoding_ == hostsim::Encoding::Latin1;
             for (std::size_t i = first; i < last; ++i) {
-                const char* at = base + static_cast<py::ssize_t>(i) * stride;
                 if (col.numbers) {
                     double x;
-                    std::memcpy(&x, at, sizeof x);
+                    std::memcpy(&x, base + static_cast<py::ssize_t>(i) * stride, sizeof x);
                     col.cells.push_back({Cell::Number, x, nullptr, 0});
-                } else {
-                    PyObject* item;
-                    std::memcpy(&item, at, sizeof item);
-                    try {
-                        col.cells.push_back(toCell(item, encoding_, keep, function_, col.name));
-                    } catch (py::error_already_set& e) {
-                        // The row, for the package's EncodingError.
-                        if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
-                        throw;
-                    }
+                    continue;
+                }
+                if (i + Ahead < last) __builtin_prefetch(itemAt(i + Ahead));
+                // The common case first, as toCell reads it: a str of one-byte characters.
+                PyObject* o = itemAt(i);
+                if (latin1 && PyUnicode_CheckExact(o) && PyUnicode_KIND(o) == PyUnicode_1BYTE_KIND) {
+                    col.cells.push_back({Cell::Text, 0, static_cast<const char*>(PyUnicode_DATA(o)),
+                                         static_cast<std::size_t>(PyUnicode_GET_LENGTH(o))});
+                    continue;
+                }
+                try {
+                    col.cells.push_back(toCell(o, encoding_, keep, function_, col.name));
+                } catch (py::error_already_set& e) {
+                    // The row, for the package's EncodingError.
+                    if (e.matches(PyExc_UnicodeEncodeError)) py::setattr(e.value(), "lix_row", py::int_(i));
+                    throw;
+                }
+                // A text made for this row alone is copied before the next is made.
+                if (keep) {
+                    col.made.emplace_back(col.cells.size() - 1, std::string(col.cells.back().data, col.cells.back().length));
+                    keep = py::object();
                 }
             }
-            copyTexts(col.cells, col.bytes);
+            copyChunkTexts(col.cells, col.bytes, col.made);
         }
     }
 
@@ -96,14 +120,26 @@ public:
     }
 
 private:
+    static constexpr std::size_t Ahead = 6;
+
     struct Column {
         std::string name;
         bool scalar = true;
         py::array array;  // the values when not a scalar
         bool numbers = false;
         std::vector<Cell> cells;
+        std::vector<std::pair<std::size_t, std::string>> made;  // texts encoded for one row
         std::string bytes;
     };
+
+    // Copies the texts of the cells into `bytes` and points the cells there
+    // (those of `made` from there), so they no longer need the Python objects.
+    static void copyChunkTexts(std::vector<Cell>& cells, std::string& bytes,
+                          std::vector<std::pair<std::size_t, std::string>>& made) {
+        for (auto& [k, text] : made) cells[k].data = text.data();
+        lixpy::copyTexts(cells, bytes);
+        made.clear();
+    }
 
     const std::string& function_;
     hostsim::Encoding encoding_;
@@ -127,6 +163,18 @@ struct RowNotes {
         return stop;
     }
 
+    // Takes the notes of a later run of rows after these, as if this had
+    // noted them itself.
+    void append(RowNotes& later) {
+        for (auto& [row, r] : later.kept) {
+            const bool stop = endsRun(r);
+            if (kept.size() < Kept || stop) kept.emplace_back(row, std::move(r));
+        }
+        count += later.count;
+        later.kept.clear();
+        later.count = 0;
+    }
+
     py::list toPython(hostsim::Encoding encoding, bool raw) const {
         py::list out;
         for (const auto& [row, r] : kept) {
@@ -138,66 +186,123 @@ struct RowNotes {
     }
 };
 
+
+// What one thread of a vectorised call keeps: its call site, the cells it
+// makes, the rows it noted in the chunk, and where it stopped.
+struct Worker {
+    std::unique_ptr<RowCaller> caller;
+    std::vector<const Cell*> row;
+    RowNotes notes;
+    std::optional<std::size_t> failedRow;
+    std::string error;
+};
+
+// Lowers `to` to `row` if above it.
+void lowerTo(std::atomic<std::size_t>& to, std::size_t row) {
+    std::size_t seen = to.load(std::memory_order_relaxed);
+    while (row < seen && !to.compare_exchange_weak(seen, row, std::memory_order_relaxed)) {
+    }
+}
+
+// Entries whose calls change what the session's later calls answer: their
+// rows run in order, on one thread.
+bool changesSession(int slot) { return slot == lix::Slot::COMPCOST; }
+
 }  // namespace
 
-// Holds the session and the module for one call or one run of rows, the
-// module pointed at this session's host and the host current on this thread.
+// Holds the session open and the turn of its host's binding for one call or
+// one chunk of rows.
 class Session::Entered {
 public:
-    explicit Entered(Session& s) : session_(s.lock_), module_(moduleState().lock) {
-        if (!s.host_) throw py::value_error("the session is closed");
-        ModuleState& m = moduleState();
-        if (m.pointedAt != s.host_.get()) {
-            m.module.mcnMain(s.host_->vector(), 0);
-            m.pointedAt = s.host_.get();
-        }
-        s.host_->makeCurrent();
+    explicit Entered(Session& s) : session_(s.lock_) {
+        if (!s.shared_) throw py::value_error("the session is closed");
+        turn_.emplace(s.shared_->binding(), s.shared_->host());
+        if (!turn_->ok()) throw std::runtime_error("cannot bind the module: " + turn_->error());
     }
+    const hostsim::HostTurn& turn() const { return *turn_; }
 
 private:
-    std::lock_guard<std::mutex> session_;
-    std::lock_guard<std::mutex> module_;
+    std::shared_lock<std::shared_mutex> session_;
+    std::optional<hostsim::HostTurn> turn_;
 };
 
 Session::Session(const std::string& encoding, const py::dict& settings, std::optional<std::string> options)
     : encoding_(encodingOf(encoding)) {
-    const hostsim::LoadedModule& module = loadedModule();
+    loadedModule();
     const std::vector<Setting> parsed = readSettings(settings);
-    std::lock_guard<std::mutex> hold(moduleState().lock);
-    host_ = makeHost(encoding_, parsed, options);
-    if (!host_->attach(module)) {
-        const std::string error = "cannot attach the module: " + host_->error();
-        host_->finish();  // nothing was called: nothing to report
+    GilReleased unlocked;
+    shared_ = shareHost(HostUse::Calls, encoding_, parsed, options);
+    std::string error;
+    {
+        const hostsim::HostTurn turn(shared_->binding(), shared_->host());
+        if (turn.ok())
+            session_ = &shared_->host().openSession();
+        else
+            error = "cannot attach the module: " + turn.error();
+    }
+    if (session_ == nullptr) {
+        releaseHost(shared_);  // nothing was called: nothing to report
         throw std::runtime_error(error);
     }
-    moduleState().pointedAt = host_.get();
+    std::lock_guard<std::mutex> hold(liveSessionsLock());
     liveSessions().insert(this);
 }
 
 // A session its owner did not close: what the host finds now has nowhere to go.
 Session::~Session() {
     close();
-    std::lock_guard<std::mutex> hold(moduleState().lock);
+    std::lock_guard<std::mutex> hold(liveSessionsLock());
     liveSessions().erase(this);
 }
 
+void Session::holdSessionsForFork() { liveSessionsLock().lock(); }
+void Session::releaseSessionsAfterFork() { liveSessionsLock().unlock(); }
+
 void Session::remakeLocksAfterFork() {
-    for (Session* s : liveSessions()) new (&s->lock_) std::mutex;
+    new (&liveSessionsLock()) std::mutex;
+    for (Session* s : liveSessions()) {
+        new (&s->lock_) std::shared_mutex;
+        new (&s->callersLock_) std::mutex;
+    }
 }
 
 std::vector<std::string> Session::close() {
-    std::lock_guard<std::mutex> session(lock_);
-    std::lock_guard<std::mutex> module(moduleState().lock);
-    if (!host_) return {};
-    if (moduleState().pointedAt == host_.get()) moduleState().pointedAt = nullptr;
-    rowCallers_.clear();
-    host_->makeCurrent();
-    const std::vector<std::string> faults = newFaults(host_->finish());
-    host_.reset();
+    std::unique_lock<std::shared_mutex> alone(lock_);
+    if (!shared_) return {};
+    std::vector<std::string> faults;
+    {
+        const hostsim::HostTurn turn(shared_->binding(), shared_->host());
+        idleCallers_.clear();
+        if (turn.ok()) {
+            shared_->host().closeSession(*session_);
+            faults = shared_->newFaults();
+        }
+        session_ = nullptr;
+    }
+    for (std::string& f : releaseHost(shared_)) faults.push_back(std::move(f));
     return faults;
 }
 
 std::string Session::encoding() const { return codecOf(encoding_); }
+
+std::unique_ptr<RowCaller> Session::takeRowCaller(int slot, std::size_t argCount) {
+    {
+        std::lock_guard<std::mutex> hold(callersLock_);
+        for (auto it = idleCallers_.begin(); it != idleCallers_.end(); ++it) {
+            if ((*it)->slot() == slot && (*it)->argCount() == argCount) {
+                std::unique_ptr<RowCaller> c = std::move(*it);
+                idleCallers_.erase(it);
+                return c;
+            }
+        }
+    }
+    return std::make_unique<RowCaller>(host(), *session_, slot, argCount, encoding_ == hostsim::Encoding::Utf8);
+}
+
+void Session::giveBack(std::unique_ptr<RowCaller> caller) {
+    std::lock_guard<std::mutex> hold(callersLock_);
+    idleCallers_.push_back(std::move(caller));
+}
 
 py::dict Session::call(const std::string& name, const py::list& args, const std::vector<std::string>& names,
                        bool raw) {
@@ -208,8 +313,16 @@ py::dict Session::call(const std::string& name, const py::list& args, const std:
     {
         GilReleased unlocked;
         Entered in(*this);
-        r = callSlot(slot, values);
-        faults = newFaults(host_->guardViolations());
+        if ((slot == lix::Slot::FirstChar || slot == lix::Slot::NameLiteral) && values.size() != 1) {
+            r.error = std::string(hostsim::Host::slotName(slot)) + " takes exactly one argument";
+        } else {
+            hostsim::CallSite site;
+            site.session = session_;
+            r = host().call(slot, values, &site);
+        }
+        // The host keeps every message it was given; the call has its own copy.
+        host().messages().clear();
+        faults = shared_->newFaults();
     }
     py::dict outcome = outcomeDict(r, encoding_, raw);
     if (!faults.empty()) outcome["faults"] = faults;
@@ -217,12 +330,17 @@ py::dict Session::call(const std::string& name, const py::list& args, const std:
 }
 
 // The rows go in chunks: the chunk's arguments are read from Python, then
-// its calls run without the GIL through one call site, then its character
-// results become Python objects.
+// its calls run without the GIL, split over the workers, each through a call
+// site of its own, then its character results become Python objects. A
+// worker stops at the first row that fails, and so does every worker of
+// later rows once it passes that row; the rows and notes up to the first
+// failing one are those one worker would have left.
 py::dict Session::callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
-                           std::size_t n, bool raw) {
+                           std::size_t n, bool raw, int workers) {
     const int slot = slotOf(name);
     const Shape shape = shapeOf(slot);
+    if (workers == 0 || workers < -1) throw py::value_error("workers must be a positive count, or -1 for every core");
+    workers = changesSession(slot) ? 1 : workerCount(workers);
     Columns columns(name, args, names, n, encoding_);
 
     py::array result;
@@ -236,64 +354,107 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
         objects = static_cast<PyObject**>(result.mutable_data());
     }
 
+    constexpr std::size_t Chunk = 8192;
+    // No more workers than rows of a chunk take.
+    constexpr std::size_t RowsEach = 512;
+    workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers),
+                                                     std::max<std::size_t>(1, std::min(n, Chunk) / RowsEach)));
     RowNotes notes;
     std::optional<std::size_t> failedRow;
     std::vector<std::string> faults;
-    constexpr std::size_t Chunk = 4096;
     std::vector<std::string> texts(shape == Shape::Character ? std::min(n, Chunk) : 0);
-    std::vector<const Cell*> row(columns.size());
+    std::vector<Worker> crewState(static_cast<std::size_t>(workers));
+    for (Worker& w : crewState) w.row.resize(columns.size());
+    std::optional<Crew> crew;
     for (std::size_t first = 0; first < n && !failedRow; first += Chunk) {
         const std::size_t last = std::min(n, first + Chunk);
         columns.readChunk(first, last);
         {
             GilReleased unlocked;
+            if (workers > 1 && !crew) crew.emplace(workers);
             Entered in(*this);
-            RowCaller& caller = rowCaller(slot, columns.size());
-            // A row worth reporting: its status, marks, result and the
-            // messages the log gained from `from` on.
-            auto note = [&](std::size_t i, std::size_t from, std::uint32_t status, bool fatal,
-                            std::int64_t fatalCode) {
-                const std::vector<hostsim::IssuedMessage>& log = host_->messages().all();
-                hostsim::CallResult r;
-                r.fatal = fatal;
-                r.fatalCode = fatalCode;
-                r.status = status;
-                if (shape == Shape::Character && !fatal) r.text = texts[i - first];
-                if (!fatal) r.marks = caller.marks();
-                r.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
-                return notes.add(i, std::move(r));
-            };
-            // The chunk runs under the host's fatal-error jump point, with
-            // the host's message log emptied after it. Nothing in the
-            // guarded loop needs destroying, should the jump be taken.
-            volatile std::size_t current = first;
-            volatile std::size_t logBefore = 0;
-            const hostsim::CallResult run = host_->guarded([&] {
-                for (std::size_t i = first; i < last; ++i) {
-                    current = i;
-                    logBefore = host_->messages().size();
-                    columns.row(i, row);
-                    const RowCaller::Result r = caller.call(row);
-                    if (shape == Shape::Numeric)
-                        numbers[i] = r.hasNumber && !hostsim::isMissing(r.number) ? r.number : std::nan("");
-                    else if (shape == Shape::Character)
-                        texts[i - first].assign(r.text, r.textLength);
-                    if ((r.status != lix::StatusOk || host_->messages().size() != logBefore) &&
-                        note(i, logBefore, r.status, false, 0)) {
-                        failedRow = i;
-                        return;
-                    }
+            hostsim::Host& h = host();
+            std::atomic<std::size_t> stopAt{last};
+            // Worker k takes the k-th share of the chunk's rows.
+            const std::size_t share = (last - first + static_cast<std::size_t>(workers) - 1) / static_cast<std::size_t>(workers);
+            auto job = [&](int k) {
+                Worker& w = crewState[static_cast<std::size_t>(k)];
+                const std::size_t a = std::min(last, first + share * static_cast<std::size_t>(k));
+                const std::size_t b = std::min(last, a + share);
+                if (a >= b) return;
+                std::optional<hostsim::HostTurn> helping;
+                if (k > 0) helping.emplace(hostsim::HostTurn::Helping{}, in.turn());
+                if (!w.caller) w.caller = takeRowCaller(slot, columns.size());
+                RowCaller& caller = *w.caller;
+                const hostsim::CallScope scope(h, slot, session_);
+                if (!scope.ok()) {
+                    w.error = scope.error();
+                    w.failedRow = a;
+                    lowerTo(stopAt, a);
+                    return;
                 }
-            });
-            if (run.fatal) {
-                note(current, logBefore, 0, true, run.fatalCode);
-                failedRow = current;
+                hostsim::MessageLog::Capture capture(h.messages());
+                // A row worth reporting: its status, marks, result and messages.
+                auto note = [&](std::size_t i, std::uint32_t status, bool fatal, std::int64_t fatalCode) {
+                    hostsim::CallResult r;
+                    r.fatal = fatal;
+                    r.fatalCode = fatalCode;
+                    r.status = status;
+                    if (shape == Shape::Character && !fatal) r.text = texts[i - first];
+                    if (!fatal) r.marks = caller.marks();
+                    r.messages = std::move(capture.messages());
+                    capture.messages().clear();
+                    return w.notes.add(i, std::move(r));
+                };
+                // The share runs under the host's fatal-error jump point.
+                // Nothing in the guarded loop needs destroying, should the
+                // jump be taken.
+                volatile std::size_t current = a;
+                const hostsim::CallResult run = h.guarded([&] {
+                    for (std::size_t i = a; i < b; ++i) {
+                        if (i > stopAt.load(std::memory_order_relaxed)) return;
+                        current = i;
+                        columns.row(i, w.row);
+                        const RowCaller::Result r = caller.call(w.row);
+                        if (shape == Shape::Numeric)
+                            numbers[i] = r.hasNumber && !hostsim::isMissing(r.number) ? r.number : std::nan("");
+                        else if (shape == Shape::Character)
+                            texts[i - first].assign(r.text, r.textLength);
+                        if ((r.status != lix::StatusOk || !capture.messages().empty()) && note(i, r.status, false, 0)) {
+                            w.failedRow = i;
+                            lowerTo(stopAt, i);
+                            return;
+                        }
+                    }
+                });
+                if (run.fatal) {
+                    note(current, 0, true, run.fatalCode);
+                    w.failedRow = current;
+                    lowerTo(stopAt, current);
+                }
+            };
+            if (crew)
+                crew->run(job);
+            else
+                job(0);
+            // The shares in order, up to the first that failed.
+            for (Worker& w : crewState) {
+                if (!failedRow) {
+                    if (!w.error.empty()) throw std::runtime_error(w.error);
+                    notes.append(w.notes);
+                    failedRow = w.failedRow;
+                }
+                w.notes = RowNotes{};
+                w.failedRow.reset();
+                w.error.clear();
             }
-            host_->messages().clear();
+            h.messages().clear();
             // The result blocks live on between runs: their guards are looked at now.
             if (failedRow || last == n) {
-                host_->checkGuards();
-                faults = newFaults(host_->guardViolations());
+                for (Worker& w : crewState)
+                    if (w.caller) giveBack(std::move(w.caller));
+                h.checkGuards();
+                faults = shared_->newFaults();
             }
         }
         if (shape == Shape::Character) {
@@ -324,14 +485,6 @@ py::dict Session::callMany(const std::string& name, const py::list& args, const 
     return out;
 }
 
-RowCaller& Session::rowCaller(int slot, std::size_t argCount) {
-    for (const std::unique_ptr<RowCaller>& c : rowCallers_)
-        if (c->slot() == slot && c->argCount() == argCount) return *c;
-    rowCallers_.push_back(
-        std::make_unique<RowCaller>(*host_, slot, argCount, encoding_ == hostsim::Encoding::Utf8));
-    return *rowCallers_.back();
-}
-
 std::vector<hostsim::Value> Session::convert(const std::string& function, const py::list& args,
                                              const std::vector<std::string>& names) const {
     std::vector<hostsim::Value> values;
@@ -339,30 +492,6 @@ std::vector<hostsim::Value> Session::convert(const std::string& function, const 
     for (std::size_t i = 0; i < args.size(); ++i)
         values.push_back(toValue(args[i], encoding_, function, argumentName(names, i)));
     return values;
-}
-
-hostsim::CallResult Session::callSlot(int slot, const std::vector<hostsim::Value>& values) {
-    hostsim::CallResult r;
-    if (slot == lix::Slot::FirstChar || slot == lix::Slot::NameLiteral) {
-        if (values.size() != 1) {
-            r.error = std::string(hostsim::Host::slotName(slot)) + " takes exactly one argument";
-            return r;
-        }
-        r = host_->callDirect(slot, values[0]);
-    } else {
-        r = host_->call(slot, values);
-    }
-    // The host keeps every message it was given; the call has its own copy.
-    host_->messages().clear();
-    return r;
-}
-
-std::vector<std::string> Session::newFaults(const std::vector<std::string>& all) {
-    std::vector<std::string> fresh;
-    if (all.size() > faultsReported_)
-        fresh.assign(all.begin() + static_cast<std::ptrdiff_t>(faultsReported_), all.end());
-    faultsReported_ = all.size();
-    return fresh;
 }
 
 }  // namespace lixpy

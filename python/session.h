@@ -5,18 +5,23 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "hostsim/substitute_host.h"
+#include "python/host_registry.h"
 #include "python/pybind.h"
 #include "python/row_caller.h"
 
 namespace lixpy {
 
-// A session serves one thread at a time: every call holds its lock. Problems
-// the host finds in its memory are handed to Python, never written out: with
-// the call that found them, and at close.
+// A session of the host of its configuration (sessions of one encoding,
+// settings and options share a host, each with a host session of its own,
+// and so its own cost table). Calls from many threads at once run side by
+// side; close() waits for those in flight. Problems the host finds in its
+// memory are handed to Python, never written out: with the call that found
+// them, and at close.
 class Session {
 public:
     Session(const std::string& encoding, const py::dict& settings, std::optional<std::string> options);
@@ -30,36 +35,44 @@ public:
 
     // The same call over n rows: each argument either a scalar or a
     // one-dimensional NumPy array of length n (float64 or object). Stops at
-    // the first row that fails.
+    // the first row that fails. The rows of each chunk are split over
+    // `workers` threads (the caller's among them), each through a call site
+    // of its own; the outcome is the same for every number of workers.
     py::dict callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
-                      std::size_t n, bool raw);
+                      std::size_t n, bool raw, int workers);
 
-    // Ends the host, releasing all its memory; returns the problems found
-    // that no call reported. Calls are refused afterwards.
+    // Ends the session, releasing its memory (and the host, when it was the
+    // host's last); returns the problems found that no call reported. Calls
+    // are refused afterwards.
     std::vector<std::string> close();
 
     // In a child process after fork: the lock of every live session made
     // anew (see fork_safety.h).
+    static void holdSessionsForFork();
+    static void releaseSessionsAfterFork();
     static void remakeLocksAfterFork();
+
+    // A caller of an entry taken for one thread's run of rows, and given back.
+    std::unique_ptr<RowCaller> takeRowCaller(int slot, std::size_t argCount);
+    void giveBack(std::unique_ptr<RowCaller> caller);
+
+    hostsim::Host& host() { return shared_->host(); }
+    hostsim::Session& hostSession() { return *session_; }
+    SharedHost& shared() { return *shared_; }
 
 private:
     class Entered;
 
-    // The session's row caller for an entry and argument count, made once.
-    RowCaller& rowCaller(int slot, std::size_t argCount);
-
     std::vector<hostsim::Value> convert(const std::string& function, const py::list& args,
                                         const std::vector<std::string>& names) const;
-    hostsim::CallResult callSlot(int slot, const std::vector<hostsim::Value>& values);
-
-    // The host's problems found since the last look.
-    std::vector<std::string> newFaults(const std::vector<std::string>& all);
 
     hostsim::Encoding encoding_;
-    std::mutex lock_;
-    std::unique_ptr<hostsim::Host> host_;
-    std::vector<std::unique_ptr<RowCaller>> rowCallers_;
-    std::size_t faultsReported_ = 0;
+    // Calls hold it shared, close() alone.
+    std::shared_mutex lock_;
+    std::shared_ptr<SharedHost> shared_;
+    hostsim::Session* session_ = nullptr;
+    std::mutex callersLock_;  // taken under a turn only
+    std::vector<std::unique_ptr<RowCaller>> idleCallers_;
 };
 
 }  // namespace lixpy

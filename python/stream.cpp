@@ -45,40 +45,42 @@ private:
     const py::object& lock_;
 };
 
-// Draws of a run go in chunks, each holding the module lock, so that the
-// sessions' calls (and a fork) need not wait for a long run.
+// Draws of a run go in chunks, each a turn of the binding, so that other
+// streams' draws (and a fork) need not wait for a long run.
 constexpr std::size_t Chunk = 1 << 16;
 
 }  // namespace
 
-// The module lock held, the module's stream code pointed at this stream's
-// host and the host current on this thread.
+// A turn of the stream code's binding with this stream's host, and the host
+// current on this thread.
 class Stream::Entered {
 public:
-    explicit Entered(Stream& s) : module_(moduleState().lock) {
-        lix::host::hostPointers() = {s.host_->vector(), s.host_->services().record()};
-        s.host_->makeCurrent();
+    explicit Entered(Stream& s) : turn_(s.shared_->binding(), s.shared_->host()) {
+        if (!turn_.ok()) throw std::runtime_error("cannot bind the stream code: " + turn_.error());
+        s.shared_->host().makeCurrent();
     }
-    ~Entered() { lix::host::hostPointers() = {nullptr, nullptr}; }
     Entered(const Entered&) = delete;
     Entered& operator=(const Entered&) = delete;
 
 private:
-    std::lock_guard<std::mutex> module_;
+    hostsim::HostTurn turn_;
 };
 
 Stream::Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream,
                double seedValue, double keyValue, const py::dict& settings, std::optional<std::string> options)
     : methodName_(method), lock_(py::module_::import("threading").attr("Lock")()) {
     const std::vector<Setting> parsed = readSettings(settings);
-    host_ = makeHost(hostsim::Encoding::Latin1, parsed, options);
+    shared_ = shareHost(HostUse::Streams, hostsim::Encoding::Latin1, parsed, options);
     hostsim::CallResult made;
     {
+        GilReleased unlocked;
         Entered in(*this);
+        hostsim::Host& host = shared_->host();
+        session_ = &host.openSession();
         // Under the fatal-error jump point: a fatal error fails the
         // constructor instead of ending the process.
-        made = host_->guarded([&] {
-            s_ = lix::rng::AllocateRandomStream(host_->session().context(), seed, key);
+        made = host.guarded([&] {
+            s_ = lix::rng::AllocateRandomStream(session_->context(), seed, key);
             if (s_ == nullptr) return;
             s_->methodName = methodName_.c_str();
             s_->stream = stream;
@@ -86,11 +88,12 @@ Stream::Stream(const std::string& method, std::uint64_t seed, std::uint64_t key,
             s_->keyValue = keyValue;
             lix::rng::InitialiseStream(s_);
         });
+        host.messages().clear();
     }
-    messages_ = host_->messages().all();
-    host_->messages().clear();
+    messages_ = made.messages;
     if (made.fatal || s_ == nullptr) {
-        host_->finish();
+        GilReleased unlocked;
+        endHost();
         throw std::runtime_error(made.fatal
                                      ? "fatal error " + std::to_string(made.fatalCode) + " making the stream"
                                      : "the host gave no memory for the stream");
@@ -120,10 +123,16 @@ std::vector<std::string> Stream::finish() {
 }
 
 std::vector<std::string> Stream::endHost() {
-    if (!host_) return {};
+    if (!shared_) return {};
     s_ = nullptr;
-    std::vector<std::string> faults = host_->finish();
-    host_.reset();
+    std::vector<std::string> faults;
+    if (session_ != nullptr) {
+        Entered in(*this);
+        shared_->host().closeSession(*session_);
+        session_ = nullptr;
+        faults = shared_->newFaults();
+    }
+    for (std::string& f : releaseHost(shared_)) faults.push_back(std::move(f));
     return faults;
 }
 

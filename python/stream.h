@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/substitute_host.h"
+#include "python/host_registry.h"
 #include "python/pybind.h"
 #include "python/stream_operations.h"
 #include "rng/random_stream.h"
@@ -27,13 +28,13 @@ struct BitGen {
 static_assert(sizeof(BitGen) == 40 && offsetof(BitGen, next_raw) == 32);
 
 // The stream is made once, as lix rng makes it, by the module's stream code
-// in this process against a substitute host of its own. Draws reach that
-// host where the method asks it (the hardware method asks the processor
-// query on every draw): the module's stream code keeps one pair of host
-// pointers for the process, so such draws hold the module lock and point it
-// at this stream's host. Every draw holds `lock`, a threading.Lock: the bit
-// generator hands NumPy the same lock, so draws through NumPy and through
-// the stream never overlap.
+// in this process against a session of its own on the substitute host of
+// its settings and options (streams of one configuration share a host).
+// Draws reach that host where the method asks it (the hardware method asks
+// the processor query on every draw): such draws take a turn of the stream
+// code's binding, which hands the module's stream code that host. Every
+// draw holds `lock`, a threading.Lock: the bit generator hands NumPy the
+// same lock, so draws through NumPy and through the stream never overlap.
 class Stream {
 public:
     Stream(const std::string& method, std::uint64_t seed, std::uint64_t key, std::uint64_t stream,
@@ -95,7 +96,8 @@ private:
     StreamOperation operation(const std::string& op) const;
 
     std::string methodName_;  // the stream reads the requested name through this
-    std::unique_ptr<hostsim::Host> host_;
+    std::shared_ptr<SharedHost> shared_;
+    hostsim::Session* session_ = nullptr;
     lix::rng::RandomStream* s_ = nullptr;
     std::vector<hostsim::IssuedMessage> messages_;
     Bridge bridge_{};

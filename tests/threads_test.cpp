@@ -2,8 +2,13 @@
 // thread's answers equal to a single-threaded run's; call sites kept by one
 // thread each; sessions setting costs while others compute; the first calls
 // of a session raced; calls of the FunctionTable itself; the bound host
-// switched while calls run; the scratch pool's storage per thread.
+// switched while calls run, and by turns; sessions opened and closed while
+// others call; fork while calls run; the scratch pool's storage per thread.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <bit>
@@ -582,6 +587,133 @@ TEST_F(Threads, AllocationFailuresWhileThreadsCall) {
     host.checkGuards();
     EXPECT_TRUE(host.guardViolations().empty());
 }
+
+// Turns of two hosts from many threads through one switching binding: the
+// binding changes hands only between turns, every call answers as its
+// host does alone, and the module ends bound as before the binding.
+TEST_F(Threads, TurnsOfTwoHostsRebindOneBinding) {
+    if (!LIX_WITH_ICU) GTEST_SKIP() << "a UTF-8 session needs a host built with ICU";
+    const std::vector<Call> calls = {
+        {"FIND", {T("héllo"), T("l")}},
+        {"COUNTW", {T("héllo wörld x")}},
+        {"COMPGED", {T("héllo"), T("hello")}},
+    };
+    Host& utf8 = addHost(lixtest::utf8Session());
+    std::vector<Outcome> expected[2];
+    bind(utf8);
+    expected[1] = alone(utf8, calls);
+    bind(host);
+    expected[0] = alone(host, calls);
+    ASSERT_NE(expected[0][0], expected[1][0]);
+    Host* hosts[2] = {&host, &utf8};
+    Differences differences;
+    {
+        hostsim::Binding switching(nullptr, lixtest::loaded());
+        ASSERT_TRUE(switching.ok()) << switching.error();
+        onThreads(ThreadCount, [&](int t) {
+            for (int round = 0; round < 30; ++round) {
+                const int which = (t + round) % 2;
+                const hostsim::HostTurn turn(switching, *hosts[which]);
+                if (!turn.ok()) {
+                    differences.add(turn.error());
+                    continue;
+                }
+                // A second turn of the same host takes nothing; another host's is refused.
+                if (!hostsim::HostTurn(switching, *hosts[which]).ok()) differences.add("nested turn refused");
+                if (hostsim::HostTurn(switching, *hosts[1 - which]).ok()) differences.add("turn of another host");
+                for (std::size_t k = 0; k < calls.size(); ++k)
+                    differences.expectSame(run(*hosts[which], calls[k]), expected[which][k], show(calls[k]));
+            }
+        });
+        switching.releaseHost(utf8);
+        switching.releaseHost(host);
+        EXPECT_EQ(hostsim::Binding::boundHost(lixtest::loaded()), nullptr);
+        // Under a binding that is not the switching one, a turn of another host fails.
+        {
+            const hostsim::Binding inner(utf8, lixtest::loaded());
+            EXPECT_FALSE(hostsim::HostTurn(switching, host).ok());
+            EXPECT_TRUE(hostsim::HostTurn(switching, utf8).ok());
+        }
+    }
+    differences.check();
+    EXPECT_EQ(hostsim::Binding::boundHost(lixtest::loaded()), &host);
+    EXPECT_EQ(run(host, calls[0]), expected[0][0]);
+}
+
+// Sessions opened, given a cost table, used and closed from many threads
+// while another session's calls run: each answers with its own table, and
+// closing one gives its pool back without touching the others.
+TEST_F(Threads, SessionsOpenedAndClosedWhileOthersCall) {
+    const Call cost{"COMPCOST", {T("sw"), N(1)}};
+    const Call pair{"COMPGED", {T("abc"), T("acb")}};
+    Session& kept = host.openSession();
+    const Outcome plain = alone(host, {pair}, &kept)[0];
+    Session& probe = host.openSession();
+    run(host, cost, &probe);
+    const Outcome swapped = run(host, pair, &probe);
+    host.closeSession(probe);
+    ASSERT_NE(plain, swapped);
+    Differences differences;
+    onThreads(ThreadCount, [&](int t) {
+        for (int round = 0; round < 40; ++round) {
+            if (t % 2 == 0) {
+                differences.expectSame(run(host, pair, &kept), plain, "kept session");
+                continue;
+            }
+            Session& s = host.openSession();
+            run(host, cost, &s);
+            differences.expectSame(run(host, pair, &s), swapped, "fresh session");
+            host.closeSession(s);
+        }
+    });
+    differences.check();
+    EXPECT_TRUE(host.guardViolations().empty());
+}
+
+// Fork while threads call through turns: the bindings are held alone across
+// the fork, so the child finds no lock taken and answers.
+TEST_F(Threads, ForkWhileTurnsRun) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork on Windows";
+#elif defined(LIX_TSAN)
+    GTEST_SKIP() << "ThreadSanitizer does not follow the locks the child makes anew";
+#else
+    const Call c{"COMPLEV", {T(LongA), T(LongB)}};
+    const Outcome expected = alone(host, {c})[0];
+    hostsim::Binding switching(nullptr, lixtest::loaded());
+    ASSERT_TRUE(switching.ok());
+    std::atomic<bool> stop{false};
+    Differences differences;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([&] {
+            while (!stop) {
+                const hostsim::HostTurn turn(switching, host);
+                differences.expectSame(run(host, c), expected, "parent");
+            }
+        });
+    }
+    for (int i = 0; i < 5; ++i) {
+        hostsim::holdBindingsForFork();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            hostsim::bindingsAfterForkInChild();
+            const hostsim::HostTurn turn(switching, host);
+            _exit(turn.ok() && run(host, c) == expected ? 0 : 3);
+        }
+        hostsim::bindingsAfterForkInParent();
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i << " status " << status;
+    }
+    stop = true;
+    for (std::thread& t : callers) t.join();
+    switching.releaseHost(host);
+    differences.check();
+#endif
+}
+
 
 // The scratch pool without the module: a pool served per thread shows no
 // chunk, and each thread's requests and releases touch its own storage only.

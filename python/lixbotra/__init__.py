@@ -334,7 +334,11 @@ class Session:
     words, ``NAME=VALUE`` where a value is needed).
 
     Sessions are independent: a cost table set by ``compcost`` stays in its
-    session. A session serves one thread at a time (others wait).
+    session. Sessions of one encoding, settings and options share a host,
+    each with a session of its own on it. A session serves any number of
+    threads at once. A call over arrays takes ``workers=N`` (default 1; -1:
+    every core) and splits its rows over N threads, with the same results,
+    warnings and errors as one.
 
     ``close()`` (or the end of a ``with`` block, or the session's collection)
     ends the host; damage the host finds in its memory then is issued as a
@@ -381,11 +385,12 @@ class Session:
         """Calls an entry by the name lix knows it by (``"COMPGED"``,
         ``"NameLiteral"``; case-blind) with positional arguments."""
         values = list(args)
-        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw, workers)
+        return self._dispatch(name, name, values, [f"argument {i + 1}" for i in range(len(values))], raw,
+                              _workers(workers))
 
     def _call(self, name, args, kwargs):
         raw = bool(kwargs.pop("raw", False))
-        workers = kwargs.pop("workers", 1)
+        workers = _workers(kwargs.pop("workers", 1))
         fn = FUNCTIONS[name]
         values, names = _arguments(name, fn, args, kwargs)
         return self._dispatch(name, fn.entry, values, names, raw, workers)
@@ -409,9 +414,7 @@ class Session:
         count = int(_np.prod(shape, dtype=_np.int64))
         flat = [_np.broadcast_to(a, shape).reshape(-1) if isinstance(a, _np.ndarray) else a for a in arrays]
         try:
-            # The rows go to one thread unless more workers are asked for.
-            extra = {} if workers == 1 else {"workers": workers}
-            out = self._native.call_many(entry, flat, names, count, raw, **extra)
+            out = self._native.call_many(entry, flat, names, count, raw, workers)
         except UnicodeEncodeError as e:
             raise _encoding_error(name, e, self._native.encoding,
                                   lambda row: _row_label(row, shape, index)) from None
@@ -437,6 +440,17 @@ class Session:
             import pandas
             return pandas.Series(result, index=index, name=name)
         return result
+
+
+def _workers(workers):
+    """The workers= of a call: a count of threads, or -1 for every core."""
+    if isinstance(workers, (bool, _np.bool_)) or not hasattr(type(workers), "__index__"):
+        raise TypeError(f"workers must be an int (a count of threads, or -1 for every core), not "
+                        f"{type(workers).__name__}")
+    workers = _operator.index(workers)
+    if workers == 0 or workers < -1:
+        raise ValueError(f"workers must be 1 or more, or -1 for every core, not {workers}")
+    return workers
 
 
 def _row_label(row, shape, index):

@@ -165,7 +165,7 @@ class _DamagedHost:
         return {"status": 0, "status_name": "ok", "result": 1.0, "marks": [], "messages": [], "cut": False,
                 "faults": [self.fault]}
 
-    def call_many(self, name, args, names, n, raw):
+    def call_many(self, name, args, names, n, raw, workers=1):
         return {"result": np.ones(n), "notes": [], "noted": 0,
                 "failed_row": None, "faults": [self.fault]}
 
