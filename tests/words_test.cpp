@@ -644,6 +644,34 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
     }
 }
 
+// Occurrences inside longer words on every start spend the substring
+// filter's budget, which hands the rest to the start filter (words up to 64
+// bytes) or the walk; the whole word sits past the hand-over, at either end.
+TEST(WordScan, DenseOccurrencesHandOverAndKeepTheAnswer) {
+    const lix::DelimiterTable table = tableOf(" ,");
+    const lix::FindWOptions options = findOptions(table);
+    const std::uint8_t* fold = hostsim::latin1::uppercaseMap().data();
+    for (const std::size_t m : {std::size_t{3}, std::size_t{20}, std::size_t{64}, std::size_t{65}, std::size_t{150}}) {
+        const std::string word(m, 'a');
+        const std::string run(3000, 'a');
+        for (const std::string& text : {run + " " + word + "," + run, run + "," + run, word + " " + run + " " + word}) {
+            for (const std::uint8_t* map : {static_cast<const std::uint8_t*>(nullptr), fold}) {
+                lix::WordSearch s;
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(text.size());
+                s.word = reinterpret_cast<const std::uint8_t*>(word.data());
+                s.m = static_cast<std::int32_t>(m);
+                s.options = &options;
+                s.foldMap = map;
+                const std::string context = std::to_string(m) + "-byte word in " + std::to_string(text.size());
+                EXPECT_EQ(lix::FindWordForward(s, 0), naiveFind(text, word, table.data(), map, 0, false, 0)) << context;
+                EXPECT_EQ(lix::FindWordBackward(s, s.n), naiveFind(text, word, table.data(), map, 0, true, s.n))
+                    << context;
+            }
+        }
+    }
+}
+
 // A confirmation decides whether equal bytes are the word: the searches
 // pass over the matches it refuses, in either direction and with E, and
 // tell it where the word begins once R has stripped it.
@@ -801,7 +829,7 @@ std::int64_t naiveQuotedCount(const std::string& text, const std::uint8_t* d, bo
 TEST(WordScan, QuotedCountAgreesWithByteAtATimeReference) {
     std::mt19937_64 rng(9);
     const lix::DelimiterTable table = tableOf(" ,");
-    for (const std::string alphabet : {"ab '", "a,\"'' ", "a'\"", "ab ,,,'"}) {
+    for (const std::string alphabet : {"ab '", "a,\"'' ", "a'\"", "ab ,,,'", "abcdefghijklm nopqrstuv,wxyz\"'"}) {
         for (std::size_t n : Sizes) {
             for (int trial = 0; trial < 20; ++trial) {
                 const std::string text = randomText(rng, n, alphabet);
