@@ -88,8 +88,8 @@ TEST(PairScan, KernelsAgreeWithNaiveScanAtEveryLevel) {
         std::string letters;
         const std::uint8_t* map;
     };
-    const Alphabet alphabets[] = {{"ab", nullptr},     {"etaoin s", nullptr}, {"z", nullptr},
-                                  {"aAbB", Upper},     {"zZ \xE9\xC9", Upper}, {"xyz", nullptr}};
+    const Alphabet alphabets[] = {{"ab", nullptr}, {"etaoin s", nullptr},  {"z", nullptr},
+                                  {"aAbB", Upper}, {"zZ \xE9\xC9", Upper}, {"xyz", nullptr}};
     std::mt19937_64 rng(11);
     for (const Level level : RunningLevels()) {
         for (const Alphabet& a : alphabets) {
@@ -115,8 +115,8 @@ TEST(PairScan, KernelsAgreeWithNaiveScanAtEveryLevel) {
                     s.one = ProbeAt(n, trial % 2 == 0 ? 0 : static_cast<std::int32_t>(rng() % nn), a.map);
                     s.two = ProbeAt(n, trial % 2 == 0 ? m - 1 : static_cast<std::int32_t>(rng() % nn), a.map);
                     const std::vector<std::int32_t> starts = Starts(h, n, a.map);
-                    const std::string context = std::string(lix::simd::LevelName(level)) + ": \"" + n +
-                                                "\" in \"" + h + "\"";
+                    const std::string context =
+                        std::string(lix::simd::LevelName(level)) + ": \"" + n + "\" in \"" + h + "\"";
                     ExpectConsistent(pair_scan::Forward(level, s), starts, false, context);
                     ExpectConsistent(pair_scan::Backward(level, s), starts, true, context);
                 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -126,12 +126,12 @@ TEST(Substring, PeriodBreakingNeedles) {
     struct Case {
         std::size_t needle;
         char breaker;
-        std::size_t breakAt;  // in the needle
+        std::size_t breakAt;   // in the needle
         std::int64_t planted;  // start of the one occurrence, or -1
     };
     const Case cases[] = {
-        {16, ' ', 15, -1}, {16, ' ', 15, 0},   {16, ' ', 15, 9000 - 16}, {4096, ' ', 4095, -1},
-        {4096, ' ', 0, -1}, {4096, 'e', 2000, 3000}, {2, ' ', 1, 8983},    {70, 'Z', 35, 4000},
+        {16, ' ', 15, -1},  {16, ' ', 15, 0},        {16, ' ', 15, 9000 - 16}, {4096, ' ', 4095, -1},
+        {4096, ' ', 0, -1}, {4096, 'e', 2000, 3000}, {2, ' ', 1, 8983},        {70, 'Z', 35, 4000},
     };
     for (const Case& c : cases) {
         std::string h(9000, 'z');

@@ -651,10 +651,12 @@ TEST(WordScan, DenseOccurrencesHandOverAndKeepTheAnswer) {
     const lix::DelimiterTable table = tableOf(" ,");
     const lix::FindWOptions options = findOptions(table);
     const std::uint8_t* fold = hostsim::latin1::uppercaseMap().data();
-    for (const std::size_t m : {std::size_t{3}, std::size_t{20}, std::size_t{64}, std::size_t{65}, std::size_t{150}}) {
+    for (const std::size_t m :
+         {std::size_t{3}, std::size_t{20}, std::size_t{64}, std::size_t{65}, std::size_t{150}}) {
         const std::string word(m, 'a');
         const std::string run(3000, 'a');
-        for (const std::string& text : {run + " " + word + "," + run, run + "," + run, word + " " + run + " " + word}) {
+        for (const std::string& text :
+             {run + " " + word + "," + run, run + "," + run, word + " " + run + " " + word}) {
             for (const std::uint8_t* map : {static_cast<const std::uint8_t*>(nullptr), fold}) {
                 lix::WordSearch s;
                 s.text = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -664,7 +666,8 @@ TEST(WordScan, DenseOccurrencesHandOverAndKeepTheAnswer) {
                 s.options = &options;
                 s.foldMap = map;
                 const std::string context = std::to_string(m) + "-byte word in " + std::to_string(text.size());
-                EXPECT_EQ(lix::FindWordForward(s, 0), naiveFind(text, word, table.data(), map, 0, false, 0)) << context;
+                EXPECT_EQ(lix::FindWordForward(s, 0), naiveFind(text, word, table.data(), map, 0, false, 0))
+                    << context;
                 EXPECT_EQ(lix::FindWordBackward(s, s.n), naiveFind(text, word, table.data(), map, 0, true, s.n))
                     << context;
             }

@@ -127,8 +127,9 @@ pair_scan::Search SearchOf(const std::uint8_t* haystack, std::int32_t hn, const 
 std::int32_t ForwardAnswer(const pair_scan::Search& s, pair_scan::Outcome found) noexcept {
     if (!found.handOver) return found.at;
     const std::int32_t from = found.at + 1;
-    const std::int32_t rest = s.map != nullptr ? TwoWayForwardMapped(s.text + from, s.n - from, s.needle, s.m, s.map)
-                                               : TwoWayForward(s.text + from, s.n - from, s.needle, s.m);
+    const std::int32_t rest = s.map != nullptr
+                                  ? TwoWayForwardMapped(s.text + from, s.n - from, s.needle, s.m, s.map)
+                                  : TwoWayForward(s.text + from, s.n - from, s.needle, s.m);
     return rest < 0 ? -1 : from + rest;
 }
 
@@ -223,7 +224,8 @@ std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
 }
 
 pair_scan::Outcome FindAcceptedForward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                       std::int32_t nn, const std::uint8_t* map, pair_scan::Accept accept) noexcept {
+                                       std::int32_t nn, const std::uint8_t* map,
+                                       pair_scan::Accept accept) noexcept {
     if (nn <= 0 || hn < nn) return {};
     pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);
     s.accept = accept;
@@ -235,8 +237,8 @@ pair_scan::Outcome FindAcceptedForward(const std::uint8_t* haystack, std::int32_
     return pair_scan::Forward(pair_scan::LevelFor(hn - nn + 1), s);
 }
 
-pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn,
-                                        const std::uint8_t* needle, std::int32_t nn, const std::uint8_t* map,
+pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
+                                        std::int32_t nn, const std::uint8_t* map,
                                         pair_scan::Accept accept) noexcept {
     if (nn <= 0 || hn < nn) return {};
     pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);

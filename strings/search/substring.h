@@ -30,9 +30,10 @@ std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
 // to the caller. A map whose images of the needle's bytes all hold more
 // than two bytes leaves every start to the caller.
 pair_scan::Outcome FindAcceptedForward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                       std::int32_t nn, const std::uint8_t* map, pair_scan::Accept accept) noexcept;
-pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn,
-                                        const std::uint8_t* needle, std::int32_t nn, const std::uint8_t* map,
+                                       std::int32_t nn, const std::uint8_t* map,
+                                       pair_scan::Accept accept) noexcept;
+pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
+                                        std::int32_t nn, const std::uint8_t* map,
                                         pair_scan::Accept accept) noexcept;
 
 }  // namespace lix
