@@ -754,6 +754,40 @@ TEST(WordScan, NumberedSearchAgreesWithWalk) {
     }
 }
 
+// With Q the walk finds its next stop through the set scans when it has the
+// table of delimiters and quote bytes; without the table it looks at each
+// byte. Both give the same answers, in either direction, with and without E.
+TEST(WordScan, QuotedWalkWithStopTableAgreesWithByteWalk) {
+    std::mt19937_64 rng(6);
+    lix::DelimiterTable table = tableOf(" ,");
+    lix::DelimiterTable stops = table;
+    stops['"'] = stops['\''] = 1;
+    for (const std::string alphabet : {"ab '", "a,\"'' ", "abcdefghijklm nopqrstuv,wxyz\"'"}) {
+        for (std::size_t n : Sizes) {
+            for (int trial = 0; trial < 20; ++trial) {
+                const std::string text = randomText(rng, n, alphabet);
+                const std::string word = randomText(rng, 1 + rng() % 3, alphabet);
+                lix::FindWOptions options = findOptions(table);
+                options.quoted = true;
+                options.numbered = trial % 2 == 0;
+                lix::WordSearch s;
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(n);
+                s.word = reinterpret_cast<const std::uint8_t*>(word.data());
+                s.m = static_cast<std::int32_t>(word.size());
+                s.options = &options;
+                lix::WordSearch withStops = s;
+                withStops.stops = stops.data();
+                const auto start = static_cast<std::int32_t>(rng() % (n + 1));
+                ASSERT_EQ(lix::WalkWordsForward(withStops, start), lix::WalkWordsForward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" from " << start;
+                ASSERT_EQ(lix::WalkWordsBackward(withStops, start), lix::WalkWordsBackward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" to " << start;
+            }
+        }
+    }
+}
+
 // Words that occur densely inside other words send the substring scan over
 // to the start filter, whose chunks hold 256 starts; the one whole word is
 // placed on both sides of chunk edges, and words longer than the filter
