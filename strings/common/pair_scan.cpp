@@ -27,7 +27,7 @@ public:
         const std::uint8_t* p = s_.text + at;
         const std::int32_t same =
             s_.map != nullptr ? MatchLengthMapped(p, s_.needle, s_.m, s_.map) : MatchLength(p, s_.needle, s_.m);
-        if (same == s_.m && (s_.accept.test == nullptr || s_.accept.test(s_.accept.context, at))) {
+        if (same == s_.m) {
             out = {at, false};
             return true;
         }

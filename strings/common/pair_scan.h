@@ -22,18 +22,9 @@ struct Probe {
     std::uint8_t b = 0;
 };
 
-// A test of a full match at a start, for searches that keep only some of
-// them (whole words): false rejects the match, which then costs the budget
-// as a failed comparison of the whole needle.
-struct Accept {
-    bool (*test)(const void* context, std::int32_t at) noexcept = nullptr;
-    const void* context = nullptr;
-};
-
 // One search: the text, the needle (m >= 1, m <= n), the probes (offsets
-// below m), for a comparison through a byte map the map (then every byte a
-// probe passes must have the probe's needle byte's image), and the test of
-// full matches when some are to be rejected.
+// below m) and, for a comparison through a byte map, the map; then every
+// byte a probe passes must have the probe's needle byte's image.
 struct Search {
     const std::uint8_t* text = nullptr;
     std::int32_t n = 0;
@@ -42,7 +33,6 @@ struct Search {
     Probe one;
     Probe two;
     const std::uint8_t* map = nullptr;
-    Accept accept;
 };
 
 // Where a filtered search stopped. `at` is the start of the occurrence, -1

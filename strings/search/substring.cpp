@@ -223,32 +223,4 @@ std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
     return BackwardAnswer(s, pair_scan::Backward(pair_scan::LevelFor(hn - nn + 1), s));
 }
 
-pair_scan::Outcome FindAcceptedForward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                       std::int32_t nn, const std::uint8_t* map,
-                                       pair_scan::Accept accept) noexcept {
-    if (nn <= 0 || hn < nn) return {};
-    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);
-    s.accept = accept;
-    if (map == nullptr) {
-        ChooseProbes(needle, nn, s);
-    } else if (!ChooseMappedProbes(needle, nn, map, s)) {
-        return {-1, true};
-    }
-    return pair_scan::Forward(pair_scan::LevelFor(hn - nn + 1), s);
-}
-
-pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                        std::int32_t nn, const std::uint8_t* map,
-                                        pair_scan::Accept accept) noexcept {
-    if (nn <= 0 || hn < nn) return {};
-    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);
-    s.accept = accept;
-    if (map == nullptr) {
-        ChooseProbes(needle, nn, s);
-    } else if (!ChooseMappedProbes(needle, nn, map, s)) {
-        return {hn - nn + 1, true};
-    }
-    return pair_scan::Backward(pair_scan::LevelFor(hn - nn + 1), s);
-}
-
 }  // namespace lix

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "strings/common/pair_scan.h"
-
 namespace lix {
 
 // 0-based offset of the leftmost occurrence of needle (nn bytes) in
@@ -23,17 +21,5 @@ std::int32_t FindForwardMapped(const std::uint8_t* haystack, std::int32_t hn,
 std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
                                 const std::uint8_t* needle, std::int32_t nn,
                                 const std::uint8_t* map) noexcept;
-
-// The filtered search alone, through `map` when it is not null, keeping the
-// occurrences `accept` approves: the leftmost (rightmost) one, or a
-// hand-over (pair_scan::Outcome) that leaves the starts after (before) it
-// to the caller. A map whose images of the needle's bytes all hold more
-// than two bytes leaves every start to the caller.
-pair_scan::Outcome FindAcceptedForward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                       std::int32_t nn, const std::uint8_t* map,
-                                       pair_scan::Accept accept) noexcept;
-pair_scan::Outcome FindAcceptedBackward(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
-                                        std::int32_t nn, const std::uint8_t* map,
-                                        pair_scan::Accept accept) noexcept;
 
 }  // namespace lix

@@ -1,11 +1,10 @@
 // The substring scan and its candidate filter. Without Q the candidates are
 // exactly the word starts (ends) in the range, so the occurrences of the
 // word can be found by a substring scan and then tested for delimiters on
-// both sides, inside the substring search's vector filter (substring.h).
-// When occurrences that are not whole words come densely enough to spend
-// its budget, the scan hands over to a filter that tests every start at
-// once for the word's first byte and for delimiters on both sides, and
-// compares only the starts it lets through. With E the word's
+// both sides. A failed occurrence sends the scan past the next delimiter;
+// when failures come densely the scan hands over to a filter that tests
+// every start at once for the word's first byte and for delimiters on both
+// sides, and compares only the starts it lets through. With E the word's
 // number is then counted over the words passed, which gives the walk's count
 // whenever the word neither begins nor ends with a delimiter (the walk would
 // otherwise skip a start that could match).
@@ -21,8 +20,15 @@
 namespace lix {
 
 using word_scan::EqualAt;
+using word_scan::FirstDelimiter;
+using word_scan::LastDelimiter;
 
 namespace {
+
+// When occurrences that are not whole words come closer together than this
+// on average, the substring scan hands over to the start filter below.
+constexpr std::int32_t DenseHitGap = 48;
+constexpr std::int32_t DenseHitCount = 8;
 
 // The filter's chunk of starts, and the longest word it serves.
 constexpr std::int32_t FilterChunk = 256;
@@ -123,51 +129,49 @@ std::int32_t FilterBackward(const WordSearch& s, std::int32_t first) noexcept {
     return -1;
 }
 
-// The occurrence at `at` in a text that starts `base` bytes into the
-// search's text is a whole word: a delimiter, or the text's edge, on each side.
-struct WholeWordTest {
-    const WordSearch* s;
-    std::int32_t base;
-};
-
-bool IsWholeWord(const void* context, std::int32_t at) noexcept {
-    const auto& t = *static_cast<const WholeWordTest*>(context);
-    const WordSearch& s = *t.s;
-    const std::uint8_t* d = s.delimiters();
-    const std::int32_t p = t.base + at;
-    return (p == 0 || d[s.text[p - 1]] != 0) && (p + s.m == s.n || d[s.text[p + s.m]] != 0);
-}
-
 // Start of the first whole-word match at a candidate start from i on, or -1.
-// The substring search's filter finds the occurrences and keeps the whole
-// words; when occurrences that are not whole words cost it more than the
-// text they cover, the start filter (or, for a long word, the walk) takes
-// the starts it left.
 std::int32_t FirstWholeWord(const WordSearch& s, std::int32_t i) noexcept {
+    const std::uint8_t* d = s.delimiters();
     const std::int32_t last = s.n - s.m;
-    if (i > last) return -1;
-    const WholeWordTest test{&s, i};
-    const pair_scan::Outcome found =
-        FindAcceptedForward(s.text + i, s.n - i, s.word, s.m, s.foldMap, {IsWholeWord, &test});
-    if (!found.handOver) return found.at < 0 ? -1 : i + found.at;
-    const std::int32_t from = i + found.at + 1;
-    if (s.m <= FilterLongestWord) return FilterForward(s, from, last);
-    const std::int32_t candidate = word_scan::FirstCandidate(s, from);
-    return candidate < 0 ? -1 : static_cast<std::int32_t>(word_scan::WalkForwardFrom(s, candidate, false)) - 1;
+    const std::int32_t origin = i;
+    std::int32_t failures = 0;
+    while (i <= last) {
+        const std::int32_t hit =
+            s.foldMap != nullptr ? FindForwardMapped(s.text + i, s.n - i, s.word, s.m, s.foldMap)
+                                 : FindForward(s.text + i, s.n - i, s.word, s.m);
+        if (hit < 0) return -1;
+        const std::int32_t p = i + hit;
+        if ((p == 0 || d[s.text[p - 1]] != 0) && (p == last || d[s.text[p + s.m]] != 0)) return p;
+        const std::int32_t k = FirstDelimiter(s.text, p, s.n, d);
+        if (k < 0) return -1;
+        i = k + 1;
+        if (++failures >= DenseHitCount && i - origin < failures * DenseHitGap) {
+            if (s.m <= FilterLongestWord) return FilterForward(s, i, last);
+            return static_cast<std::int32_t>(word_scan::WalkForwardFrom(s, i, false)) - 1;
+        }
+    }
+    return -1;
 }
 
-// Start of the last whole-word match ending at or before j, or -1; the same
-// backward.
+// Start of the last whole-word match ending at a candidate end at or before j, or -1.
 std::int32_t LastWholeWord(const WordSearch& s, std::int32_t j) noexcept {
-    if (j < s.m) return -1;
-    const WholeWordTest test{&s, 0};
-    const pair_scan::Outcome found = FindAcceptedBackward(s.text, j, s.word, s.m, s.foldMap, {IsWholeWord, &test});
-    if (!found.handOver) return found.at;
-    const std::int32_t first = found.at - 1;  // the last start left
-    if (first < 0) return -1;
-    if (s.m <= FilterLongestWord) return FilterBackward(s, first);
-    const std::int32_t end = word_scan::LastCandidate(s, first + s.m);
-    return end < s.m ? -1 : static_cast<std::int32_t>(word_scan::WalkBackwardFrom(s, end, false)) - 1;
+    const std::uint8_t* d = s.delimiters();
+    const std::int32_t origin = j;
+    std::int32_t failures = 0;
+    while (j >= s.m) {
+        const std::int32_t b = s.foldMap != nullptr
+                                   ? FindBackwardMapped(s.text, j, s.word, s.m, s.foldMap)
+                                   : FindBackward(s.text, j, s.word, s.m);
+        if (b < 0) return -1;
+        if ((b == 0 || d[s.text[b - 1]] != 0) && (b + s.m == s.n || d[s.text[b + s.m]] != 0)) return b;
+        j = LastDelimiter(s.text, b + s.m, d);
+        if (j < 0) return -1;
+        if (++failures >= DenseHitCount && origin - j < failures * DenseHitGap) {
+            if (s.m <= FilterLongestWord) return j >= s.m ? FilterBackward(s, j - s.m) : -1;
+            return static_cast<std::int32_t>(word_scan::WalkBackwardFrom(s, j, false)) - 1;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
