@@ -644,9 +644,9 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
     }
 }
 
-// Occurrences inside longer words on every start spend the substring
-// filter's budget, which hands the rest to the start filter (words up to 64
-// bytes) or the walk; the whole word sits past the hand-over, at either end.
+// Occurrences inside one long word at every start send the substring scan
+// over to the start filter (words up to 64 bytes) or the walk; the whole
+// word sits past the hand-over, at either end, or nowhere.
 TEST(WordScan, DenseOccurrencesHandOverAndKeepTheAnswer) {
     const lix::DelimiterTable table = tableOf(" ,");
     const lix::FindWOptions options = findOptions(table);
