@@ -1,5 +1,6 @@
 // FIND, COUNTC and FINDC through the FunctionTable over a 1 MB text, beside
-// memmem, a plain table-lookup loop and the common AVX2 nibble classifier
+// memmem, the common AVX2 first/last-byte filter (substring_peer.h), a plain
+// table-lookup loop and the common AVX2 nibble classifier
 // (byte_class_peer.h) in the same run, and over a short name; in a UTF-8
 // session, their worst shapes over characters. Throughput in bytes per
 // second of text scanned (bytes per nanosecond = the figure / 1e9).
@@ -13,6 +14,7 @@
 
 #include "bench/byte_class_peer.h"
 #include "bench/direct_call.h"
+#include "bench/substring_peer.h"
 
 namespace {
 
@@ -94,6 +96,27 @@ void BM_Memmem(benchmark::State& state) {
 }
 BENCHMARK(BM_Memmem)->Apply(NeedleArgs);
 
+// The peer filter over a text and needle; skipped where it cannot run or
+// misses the expected offset.
+void RunFirstLastPeer(benchmark::State& state, const std::string& text, const std::string& needle,
+                      std::int64_t expected) {
+    if (!bench::peerRuns()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const auto* t = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* n = reinterpret_cast<const std::uint8_t*>(needle.data());
+    if (bench::peerFind(t, text.size(), n, needle.size()) != expected) state.SkipWithError("wrong position");
+    for (auto _ : state) benchmark::DoNotOptimize(bench::peerFind(t, text.size(), n, needle.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_FirstLastPeer(benchmark::State& state) {
+    const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
+    RunFirstLastPeer(state, h.text, h.needle, static_cast<std::int64_t>(h.text.size() - h.needle.size()));
+}
+BENCHMARK(BM_FirstLastPeer)->Apply(NeedleArgs);
+
 // FIND with I compares through the UppercaseMap.
 void BM_FindIgnoreCase(benchmark::State& state) {
     const Haystack h = WithNeedleAtEnd(static_cast<std::size_t>(state.range(0)));
@@ -136,6 +159,35 @@ void BM_MemmemPeriodic(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
 }
 BENCHMARK(BM_MemmemPeriodic)->Arg(16)->Arg(1000)->Arg(32767);
+
+void BM_FirstLastPeerPeriodic(benchmark::State& state) {
+    RunFirstLastPeer(state, PeriodicText(), PeriodicNeedle(state.range(0)), -1);
+}
+BENCHMARK(BM_FirstLastPeerPeriodic)->Arg(16)->Arg(1000)->Arg(32767);
+
+// The same text and a needle of z ending in a blank: its last byte never
+// occurs, so a filter on that byte passes no start, while one on two of its
+// z bytes passes every start.
+std::string BlankEndedNeedle(std::int64_t n) { return std::string(static_cast<std::size_t>(n - 1), 'z') + " "; }
+
+void BM_FindBlankEnded(benchmark::State& state, const char* modifiers, bool backward) {
+    std::vector<DirectCall::Arg> args{DirectCall::text(PeriodicText()),
+                                      DirectCall::text(BlankEndedNeedle(state.range(0)))};
+    if (*modifiers != '\0') args.push_back(DirectCall::text(modifiers));
+    if (backward) args.push_back(DirectCall::number(-static_cast<double>(TextBytes)));
+    DirectCall call(bench::boundHost(), lix::Slot::FIND, std::move(args));
+    if (call() != 0) state.SkipWithError("wrong position");
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextBytes));
+}
+BENCHMARK_CAPTURE(BM_FindBlankEnded, forward, "", false)->Arg(16)->Arg(4096);
+BENCHMARK_CAPTURE(BM_FindBlankEnded, backward, "", true)->Arg(16)->Arg(4096);
+BENCHMARK_CAPTURE(BM_FindBlankEnded, ignore_case, "i", false)->Arg(16)->Arg(4096);
+
+void BM_FirstLastPeerBlankEnded(benchmark::State& state) {
+    RunFirstLastPeer(state, PeriodicText(), BlankEndedNeedle(state.range(0)), -1);
+}
+BENCHMARK(BM_FirstLastPeerBlankEnded)->Arg(16)->Arg(4096);
 
 // COUNTC with a one-byte list, a four-byte list and a class letter.
 void BM_Countc(benchmark::State& state, const char* list, const char* modifiers) {

@@ -146,6 +146,37 @@ void CountWCachedQuoted(benchmark::State& state) {
     Run(state, lix::Slot::COUNTW, 'H', {Text(), " .,", "oq"});
 }
 
+// A text with a quoted section of two to five words every 200 bytes or so,
+// each kept whole by Q.
+const std::string& QuotedText() {
+    static const std::string text = [] {
+        std::string s = Text();
+        std::mt19937_64 rng(7);
+        for (std::size_t at = 0; at + 64 < s.size(); at += 150 + rng() % 100) {
+            const std::size_t open = s.find(' ', at);
+            if (open == std::string::npos || open + 40 >= s.size()) break;
+            std::size_t close = open + 1;
+            for (std::uint64_t words = 2 + rng() % 4; words > 0 && close < s.size(); --words) {
+                close = s.find(' ', close + 1);
+                if (close == std::string::npos) close = s.size();
+            }
+            if (close >= s.size()) break;
+            const char quote = rng() % 2 == 0 ? '"' : '\'';
+            s[open + 1 == close ? open : open + 1] = quote;
+            s[close - 1] = quote;
+            at = close;
+        }
+        return s;
+    }();
+    return text;
+}
+void CountWCachedQuotedSections(benchmark::State& state) {
+    Run(state, lix::Slot::COUNTW, 'H', {QuotedText(), " .,", "oq"});
+}
+void CountWCachedQuotedBackward(benchmark::State& state) {
+    Run(state, lix::Slot::COUNTW, 'H', {QuotedText(), " .,", "oqb"});
+}
+
 void FindWDefault(benchmark::State& state) { Run(state, lix::Slot::FINDW, 'F', {Text(), "the"}); }
 void FindWDefaultRare(benchmark::State& state) { Run(state, lix::Slot::FINDW, 'F', {Text(), "zebra"}); }
 void FindWCached(benchmark::State& state) {
@@ -159,6 +190,15 @@ void FindWCachedBackward(benchmark::State& state) {
 }
 void FindWCachedNumbered(benchmark::State& state) {
     Run(state, lix::Slot::FINDW, 'H', {Text(), "the", " .,", "oe"});
+}
+void FindWCachedRareIgnoreCase(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "ZEBRA", " .,", "oi"});
+}
+void FindWCachedRareBackward(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {Text(), "zebra", " .,", "ob"});
+}
+void FindWCachedQuoted(benchmark::State& state) {
+    Run(state, lix::Slot::FINDW, 'H', {QuotedText(), "zebra", " .,", "oq"});
 }
 
 // For scale: a plain byte loop counting words against a 256-entry table.
@@ -212,12 +252,17 @@ BENCHMARK(CountWDefault);
 BENCHMARK(CountWCached);
 BENCHMARK(CountWCachedMultiple);
 BENCHMARK(CountWCachedQuoted);
+BENCHMARK(CountWCachedQuotedSections);
+BENCHMARK(CountWCachedQuotedBackward);
 BENCHMARK(FindWDefault);
 BENCHMARK(FindWDefaultRare);
 BENCHMARK(FindWCached);
 BENCHMARK(FindWCachedIgnoreCase);
 BENCHMARK(FindWCachedBackward);
 BENCHMARK(FindWCachedNumbered);
+BENCHMARK(FindWCachedRareIgnoreCase);
+BENCHMARK(FindWCachedRareBackward);
+BENCHMARK(FindWCachedQuoted);
 BENCHMARK(ReferenceCountLoop);
 BENCHMARK(PeerSplitterCount);
 BENCHMARK(CountWShort);

@@ -3,8 +3,9 @@
 // 4096 bytes), and the start-position rules as tables.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -90,6 +91,60 @@ TEST(Substring, HandOverToPairScanKeepsLeftmost) {
     const std::string h = "aaaa";
     EXPECT_EQ(lix::FindForward(bytes(h), 4, bytes(h), 2), 0);
     EXPECT_EQ(lix::FindBackward(bytes(h), 4, bytes(h), 2), 2);
+}
+
+// Needles of 1 to 70 bytes over texts around the filter's 16-, 32- and
+// 64-byte blocks, placed at a block's edge, at either end or absent, and
+// longer than the text; plain and through the case map.
+TEST(Substring, NeedlesAroundBlockWidthsAgreeWithNaiveScan) {
+    std::mt19937_64 rng(5);
+    const std::string alphabets[] = {"etaoin shrdlu", "zZ \xE9\xC9", "ab"};
+    for (const std::string& alphabet : alphabets) {
+        for (std::size_t hn : {0u, 1u, 15u, 16u, 17u, 33u, 64u, 65u, 95u, 96u, 97u, 130u, 700u}) {
+            for (std::size_t nn = 1; nn <= 70; ++nn) {
+                std::string h = randomText(rng, hn, alphabet);
+                const std::string n = randomText(rng, nn, alphabet);
+                if (hn >= nn && rng() % 2 == 0) {
+                    const std::size_t edges[] = {0, 15, 16, 31, 32, 63, 64, hn - nn, hn - nn - (hn > nn)};
+                    h.replace(std::min(edges[rng() % 9], hn - nn), nn, n);
+                }
+                const auto H = bytes(h), N = bytes(n);
+                ASSERT_EQ(lix::FindForward(H, len(h), N, len(n)), naiveForward(h, n)) << n << " in " << h;
+                ASSERT_EQ(lix::FindBackward(H, len(h), N, len(n)), naiveBackward(h, n)) << n << " in " << h;
+                ASSERT_EQ(lix::FindForwardMapped(H, len(h), N, len(n), Upper), naiveForward(h, n, true))
+                    << n << " in " << h;
+                ASSERT_EQ(lix::FindBackwardMapped(H, len(h), N, len(n), Upper), naiveBackward(h, n, true))
+                    << n << " in " << h;
+            }
+        }
+    }
+}
+
+// Needles that break a one-byte text's period at one byte, which the
+// filter probes, with an occurrence planted near either end or none.
+TEST(Substring, PeriodBreakingNeedles) {
+    struct Case {
+        std::size_t needle;
+        char breaker;
+        std::size_t breakAt;   // in the needle
+        std::int64_t planted;  // start of the one occurrence, or -1
+    };
+    const Case cases[] = {
+        {16, ' ', 15, -1},  {16, ' ', 15, 0},        {16, ' ', 15, 9000 - 16}, {4096, ' ', 4095, -1},
+        {4096, ' ', 0, -1}, {4096, 'e', 2000, 3000}, {2, ' ', 1, 8983},        {70, 'Z', 35, 4000},
+    };
+    for (const Case& c : cases) {
+        std::string h(9000, 'z');
+        std::string n(c.needle, 'z');
+        n[c.breakAt] = c.breaker;
+        if (c.planted >= 0) h[static_cast<std::size_t>(c.planted) + c.breakAt] = c.breaker;
+        const std::string context = std::to_string(c.needle) + " bytes broken at " + std::to_string(c.breakAt);
+        const auto H = bytes(h), N = bytes(n);
+        EXPECT_EQ(lix::FindForward(H, len(h), N, len(n)), naiveForward(h, n)) << context;
+        EXPECT_EQ(lix::FindBackward(H, len(h), N, len(n)), naiveBackward(h, n)) << context;
+        EXPECT_EQ(lix::FindForwardMapped(H, len(h), N, len(n), Upper), naiveForward(h, n, true)) << context;
+        EXPECT_EQ(lix::FindBackwardMapped(H, len(h), N, len(n), Upper), naiveBackward(h, n, true)) << context;
+    }
 }
 
 TEST(Substring, MappedAgreesWithNaiveFoldedScan) {

@@ -145,11 +145,23 @@ std::vector<LevelCall> VectorCalls() {
         {"FINDW", {T(wordy + " zz " + wordy), T("zz"), T(" ,;"), T("b")}},
         {"FIND", {T(sparse + "bbb" + sparse), T("bbb")}},
         {"FIND", {T(mixedCase), T("zz"), T("i")}},
+        {"FIND", {T(std::string(3000, 'z') + " zzzzzzzzzzzzzzz "), T(std::string(15, 'z') + " ")}},
+        {"FIND", {T(std::string(3000, 'z')), T(std::string(16, 'z') + " "), N(-3000)}},
+        {"FIND", {T(mixedCase), T("zZaA"), T("i"), N(-3004)}},
+        {"FIND", {T(" zzz" + std::string(3000, 'Z')), T(" ZZZ"), T("i"), N(-3004)}},
         {"FindNameStartChar", {T(punctuated)}},
         {"FindNameChar", {T(punctuated), N(-850)}},
         {"FindNonNameChar", {T(named)}},
         {"FindNonNameStartChar", {T(named), N(-880)}},
     };
+    // Q: quoted sections, some left open, among the words.
+    std::mt19937_64 quoting(43);
+    const std::string quoted = Text(quoting, 3000, "ab  c,d\"e'");
+    for (const char* modifiers : {"q", "qb", "qm", "qmb"}) {
+        calls.push_back({"COUNTW", {T(quoted), T(" ,"), T(modifiers)}});
+    }
+    calls.push_back({"FINDW", {T(quoted + " zz"), T("zz"), T(" ,"), T("q")}});
+    calls.push_back({"FINDW", {T("zz " + quoted), T("zz"), T(" ,"), T("qb")}});
     // COMPGED: rows of 40 to 600 columns, near and far pairs, with and
     // without a cutoff and case folding.
     const std::string alphabet = "abcd efg.,";

@@ -644,6 +644,37 @@ TEST(WordScan, SubstringScanAndWalkAgreeWithNaiveRule) {
     }
 }
 
+// Occurrences inside one long word at every start send the substring scan
+// over to the start filter (words up to 64 bytes) or the walk; the whole
+// word sits past the hand-over, at either end, or nowhere.
+TEST(WordScan, DenseOccurrencesHandOverAndKeepTheAnswer) {
+    const lix::DelimiterTable table = tableOf(" ,");
+    const lix::FindWOptions options = findOptions(table);
+    const std::uint8_t* fold = hostsim::latin1::uppercaseMap().data();
+    for (const std::size_t m :
+         {std::size_t{3}, std::size_t{20}, std::size_t{64}, std::size_t{65}, std::size_t{150}}) {
+        const std::string word(m, 'a');
+        const std::string run(3000, 'a');
+        for (const std::string& text :
+             {run + " " + word + "," + run, run + "," + run, word + " " + run + " " + word}) {
+            for (const std::uint8_t* map : {static_cast<const std::uint8_t*>(nullptr), fold}) {
+                lix::WordSearch s;
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(text.size());
+                s.word = reinterpret_cast<const std::uint8_t*>(word.data());
+                s.m = static_cast<std::int32_t>(m);
+                s.options = &options;
+                s.foldMap = map;
+                const std::string context = std::to_string(m) + "-byte word in " + std::to_string(text.size());
+                EXPECT_EQ(lix::FindWordForward(s, 0), naiveFind(text, word, table.data(), map, 0, false, 0))
+                    << context;
+                EXPECT_EQ(lix::FindWordBackward(s, s.n), naiveFind(text, word, table.data(), map, 0, true, s.n))
+                    << context;
+            }
+        }
+    }
+}
+
 // A confirmation decides whether equal bytes are the word: the searches
 // pass over the matches it refuses, in either direction and with E, and
 // tell it where the word begins once R has stripped it.
@@ -718,6 +749,40 @@ TEST(WordScan, NumberedSearchAgreesWithWalk) {
                     << '"' << word << "\" in \"" << text << "\" from " << start << " m " << s.multiple();
                 ASSERT_EQ(lix::FindWordBackward(s, start), lix::WalkWordsBackward(s, start))
                     << '"' << word << "\" in \"" << text << "\" to " << start << " m " << s.multiple();
+            }
+        }
+    }
+}
+
+// With Q the walk finds its next stop through the set scans when it has the
+// table of delimiters and quote bytes; without the table it looks at each
+// byte. Both give the same answers, in either direction, with and without E.
+TEST(WordScan, QuotedWalkWithStopTableAgreesWithByteWalk) {
+    std::mt19937_64 rng(6);
+    lix::DelimiterTable table = tableOf(" ,");
+    lix::DelimiterTable stops = table;
+    stops['"'] = stops['\''] = 1;
+    for (const std::string alphabet : {"ab '", "a,\"'' ", "abcdefghijklm nopqrstuv,wxyz\"'"}) {
+        for (std::size_t n : Sizes) {
+            for (int trial = 0; trial < 20; ++trial) {
+                const std::string text = randomText(rng, n, alphabet);
+                const std::string word = randomText(rng, 1 + rng() % 3, alphabet);
+                lix::FindWOptions options = findOptions(table);
+                options.quoted = true;
+                options.numbered = trial % 2 == 0;
+                lix::WordSearch s;
+                s.text = reinterpret_cast<const std::uint8_t*>(text.data());
+                s.n = static_cast<std::int32_t>(n);
+                s.word = reinterpret_cast<const std::uint8_t*>(word.data());
+                s.m = static_cast<std::int32_t>(word.size());
+                s.options = &options;
+                lix::WordSearch withStops = s;
+                withStops.stops = stops.data();
+                const auto start = static_cast<std::int32_t>(rng() % (n + 1));
+                ASSERT_EQ(lix::WalkWordsForward(withStops, start), lix::WalkWordsForward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" from " << start;
+                ASSERT_EQ(lix::WalkWordsBackward(withStops, start), lix::WalkWordsBackward(s, start))
+                    << '"' << word << "\" in \"" << text << "\" to " << start;
             }
         }
     }
@@ -801,7 +866,7 @@ std::int64_t naiveQuotedCount(const std::string& text, const std::uint8_t* d, bo
 TEST(WordScan, QuotedCountAgreesWithByteAtATimeReference) {
     std::mt19937_64 rng(9);
     const lix::DelimiterTable table = tableOf(" ,");
-    for (const std::string alphabet : {"ab '", "a,\"'' ", "a'\"", "ab ,,,'"}) {
+    for (const std::string alphabet : {"ab '", "a,\"'' ", "a'\"", "ab ,,,'", "abcdefghijklm nopqrstuv,wxyz\"'"}) {
         for (std::size_t n : Sizes) {
             for (int trial = 0; trial < 20; ++trial) {
                 const std::string text = randomText(rng, n, alphabet);

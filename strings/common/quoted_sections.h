@@ -4,9 +4,10 @@
 // leftwards mirrors the rule.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "strings/common/pair_scan.h"
 
 namespace lix {
 
@@ -17,48 +18,27 @@ inline constexpr bool IsQuote(std::uint8_t c) noexcept {
     return c == QuotationMark || c == Apostrophe;
 }
 
-namespace quote_scan {
-
-inline std::uint64_t Load8(const std::uint8_t* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;  // byte k of the text is byte k of the word, counted from the lowest
+// Index of the first quote byte in [from, n), or -1; the kernels of the
+// pair scans at `level` (16 to 64 bytes a step).
+inline std::int32_t FirstQuote(simd::Level level, const std::uint8_t* text, std::int32_t from,
+                               std::int32_t n) noexcept {
+    if (from >= n) return -1;
+    const std::int32_t hit = pair_scan::FirstOfTwo(level, text + from, n - from, QuotationMark, Apostrophe);
+    return hit < 0 ? -1 : from + hit;
 }
 
-// High bit set in each byte of w that is a quote byte, and only there.
-inline std::uint64_t QuoteBytes(std::uint64_t w) noexcept {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
-    auto zeroBytes = [](std::uint64_t x) { return ~(((x & lows) + lows) | x | lows); };
-    return zeroBytes(w ^ (ones * QuotationMark)) | zeroBytes(w ^ (ones * Apostrophe));
+// Index of the last quote byte in [0, end), or -1.
+inline std::int32_t LastQuote(simd::Level level, const std::uint8_t* text, std::int32_t end) noexcept {
+    return end <= 0 ? -1 : pair_scan::LastOfTwo(level, text, end, QuotationMark, Apostrophe);
 }
 
-}  // namespace quote_scan
-
-// Index of the first quote byte in [from, n), or -1; eight bytes at a time.
+// The same at the level allowed now (the portable kernel for a short span).
 inline std::int32_t FirstQuote(const std::uint8_t* text, std::int32_t from, std::int32_t n) noexcept {
-    std::int32_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t hits = quote_scan::QuoteBytes(quote_scan::Load8(text + i));
-        if (hits != 0) return i + std::countr_zero(hits) / 8;
-    }
-    for (; i < n; ++i) {
-        if (IsQuote(text[i])) return i;
-    }
-    return -1;
+    return FirstQuote(pair_scan::LevelFor(n - from), text, from, n);
 }
 
-// Index of the last quote byte in [0, end), or -1; eight bytes at a time.
 inline std::int32_t LastQuote(const std::uint8_t* text, std::int32_t end) noexcept {
-    std::int32_t j = end;
-    for (; j >= 8; j -= 8) {
-        const std::uint64_t hits = quote_scan::QuoteBytes(quote_scan::Load8(text + j - 8));
-        if (hits != 0) return j - 8 + (63 - std::countl_zero(hits)) / 8;
-    }
-    for (; j > 0; --j) {
-        if (IsQuote(text[j - 1])) return j - 1;
-    }
-    return -1;
+    return LastQuote(pair_scan::LevelFor(end), text, end);
 }
 
 // text[open] is the quote byte that opens a section. Returns the index just
@@ -86,10 +66,8 @@ inline std::int32_t QuotedSectionStart(const std::uint8_t* text, std::int32_t cl
     const std::uint8_t q = text[close];
     std::int32_t k = close - 1;
     while (k >= 0) {
-        if (text[k] != q) {
-            --k;
-            continue;
-        }
+        k = pair_scan::LastOfTwo(pair_scan::LevelFor(k + 1), text, k + 1, q, q);
+        if (k < 0) return -1;
         if (k > 0 && text[k - 1] == q) {
             k -= 2;  // a doubled quote byte stays inside
             continue;

@@ -1,19 +1,20 @@
-// Candidates are found by one byte of the needle that is likely rare in
-// ordinary text, located with memchr (vectorised by the C library), and
-// confirmed by a second rare byte and a full comparison. When the chosen
-// byte turns out to be common in this haystack, the scan switches to testing
-// both rare bytes sixteen positions at a time. When the full comparisons
-// cost more than the text they cover (periodic texts and needles), the rest
-// of the text goes to the two-way search, so every search is linear.
+// Candidates are the starts where two bytes of the needle stand in the
+// text: the rarest of its bytes in ordinary text and the rarest byte unlike
+// that one (pair_scan.h tests both at 16, 32 or 64 starts a step), each
+// confirmed by a full comparison. Two unlike bytes keep a periodic text from
+// passing every start when the needle breaks its period. When the full
+// comparisons cost more than the text they cover (periodic texts and
+// needles), the rest of the text goes to the two-way search, so every
+// search is linear. Through a case map a probe tests both bytes of an image;
+// an image of more than two bytes is not probed.
 #include "strings/search/substring.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "strings/common/character_set.h"
+#include "strings/common/pair_scan.h"
 #include "strings/common/two_way.h"
-#include "strings/simd/bytes16.h"
 
 namespace lix {
 
@@ -42,82 +43,140 @@ constexpr std::array<std::uint8_t, 256> MakeByteCommonness() noexcept {
 }
 constexpr std::array<std::uint8_t, 256> ByteCommonness = MakeByteCommonness();
 
-// The needle's two rarest positions (distinct when it has two bytes or more),
-// ranked through `map` when given.
-struct RarePair {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
+// The text bytes a probe at needle byte c passes: c alone, or through a
+// map the bytes of c's image when there are at most two of them.
+struct Images {
+    std::uint8_t count[256];       // bytes of each image, counted up to 3
+    std::uint8_t first[256];       // the lowest byte of each image
+    std::uint8_t second[256];      // the next byte of each image
+    std::uint8_t commonness[256];  // ByteCommonness of its commonest byte
 };
-RarePair ChooseRarePositions(const std::uint8_t* needle, std::int32_t nn,
-                             const std::uint8_t* map) noexcept {
-    auto rank = [&](std::int32_t i) {
-        return ByteCommonness[map != nullptr ? map[needle[i]] : needle[i]];
-    };
-    RarePair pair;
-    for (std::int32_t i = 1; i < nn; ++i) {
-        if (rank(i) < rank(pair.first)) pair.first = i;
+
+Images ImagesOf(const std::uint8_t* map) noexcept {
+    Images images{};
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t image = map[c];
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (images.count[image] == 0) images.first[image] = byte;
+        if (images.count[image] == 1) images.second[image] = byte;
+        if (images.count[image] < 3) ++images.count[image];
+        if (ByteCommonness[byte] > images.commonness[image]) images.commonness[image] = ByteCommonness[byte];
     }
-    pair.second = pair.first == 0 ? (nn > 1 ? 1 : 0) : 0;
-    for (std::int32_t i = 0; i < nn; ++i) {
-        if (i != pair.first && rank(i) < rank(pair.second)) pair.second = i;
-    }
-    return pair;
+    return images;
 }
 
-// Where a scan stopped: at an occurrence, at the end of its range, or with
-// its budget spent just after `at`.
-struct ScanOutcome {
-    const std::uint8_t* at = nullptr;
-    bool handOver = false;
-};
+// The filter's probes for an exact search: the needle's rarest byte, then
+// the rarest byte unlike it (or, in a needle of one byte value, its other
+// end).
+void ChooseProbes(const std::uint8_t* needle, std::int32_t nn, pair_scan::Search& s) noexcept {
+    std::int32_t one = nn - 1;
+    for (std::int32_t i = nn - 2; i >= 0; --i) {
+        if (ByteCommonness[needle[i]] < ByteCommonness[needle[one]]) one = i;
+    }
+    std::int32_t two = -1;
+    for (std::int32_t i = nn - 1; i >= 0; --i) {
+        if (needle[i] == needle[one]) continue;
+        if (two < 0 || ByteCommonness[needle[i]] < ByteCommonness[needle[two]]) two = i;
+    }
+    if (two < 0) two = one == 0 ? nn - 1 : 0;
+    s.one = {one, needle[one], needle[one]};
+    s.two = {two, needle[two], needle[two]};
+}
 
-// Leftmost start in [from, end) whose bytes at r.first and r.second match,
-// then compared in full; sixteen starts per step.
-ScanOutcome ScanPairs(const std::uint8_t* haystack, const std::uint8_t* from, const std::uint8_t* end,
-                      const std::uint8_t* needle, std::int32_t nn, RarePair r,
-                      SearchBudget& budget) noexcept {
-    // A full comparison at `at`: true when it matched; a failure is charged.
-    bool spent = false;
-    auto check = [&](const std::uint8_t* at) noexcept {
-        const std::int32_t same = MatchLength(at, needle, nn);
-        if (same == nn) return true;
-        spent = !budget.spend(same, at - haystack);
-        return false;
+// The same through the map, over the needle bytes whose image has at most
+// two bytes; false when none has.
+bool ChooseMappedProbes(const std::uint8_t* needle, std::int32_t nn, const std::uint8_t* map,
+                        pair_scan::Search& s) noexcept {
+    const Images images = ImagesOf(map);
+    auto rank = [&](std::int32_t i) { return images.commonness[map[needle[i]]]; };
+    auto probed = [&](std::int32_t i) { return images.count[map[needle[i]]] <= 2; };
+    std::int32_t one = -1;
+    for (std::int32_t i = nn - 1; i >= 0; --i) {
+        if (probed(i) && (one < 0 || rank(i) < rank(one))) one = i;
+    }
+    if (one < 0) return false;
+    std::int32_t two = -1;
+    for (std::int32_t i = nn - 1; i >= 0; --i) {
+        if (!probed(i) || map[needle[i]] == map[needle[one]]) continue;
+        if (two < 0 || rank(i) < rank(two)) two = i;
+    }
+    if (two < 0) two = one;
+    auto probe = [&](std::int32_t i) {
+        const std::uint8_t image = map[needle[i]];
+        const std::uint8_t a = images.first[image];
+        return pair_scan::Probe{i, a, images.count[image] == 2 ? images.second[image] : a};
     };
-    const Bytes16 b1 = Splat16(needle[r.first]);
-    const Bytes16 b2 = Splat16(needle[r.second]);
-    const std::uint8_t* cand = from;
-    for (; end - cand >= 16; cand += 16) {
-        // Each lane is all ones where both bytes match.
-        const Bytes16 lanes = (Bytes16)((Load16(cand + r.first) == b1) & (Load16(cand + r.second) == b2));
-        std::uint64_t halves[2];
-        std::memcpy(halves, &lanes, 16);
-        if ((halves[0] | halves[1]) == 0) continue;
-        for (int h = 0; h < 2; ++h) {
-            std::uint64_t hits = halves[h] & 0x8080808080808080ull;
-            while (hits != 0) {
-                const int lane = std::countr_zero(hits) / 8;
-                const std::uint8_t* at = cand + 8 * h + lane;
-                if (check(at)) return {at, false};
-                if (spent) return {at, true};
-                hits &= ~(std::uint64_t{0x80} << (8 * lane));
-            }
+    s.one = probe(one);
+    s.two = probe(two);
+    return true;
+}
+
+pair_scan::Search SearchOf(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
+                           std::int32_t nn, const std::uint8_t* map) noexcept {
+    pair_scan::Search s;
+    s.text = haystack;
+    s.n = hn;
+    s.needle = needle;
+    s.m = nn;
+    s.map = map;
+    return s;
+}
+
+// The answer of a forward filtered search, the two-way search taking over
+// after a start whose comparison spent the budget.
+std::int32_t ForwardAnswer(const pair_scan::Search& s, pair_scan::Outcome found) noexcept {
+    if (!found.handOver) return found.at;
+    const std::int32_t from = found.at + 1;
+    const std::int32_t rest = s.map != nullptr
+                                  ? TwoWayForwardMapped(s.text + from, s.n - from, s.needle, s.m, s.map)
+                                  : TwoWayForward(s.text + from, s.n - from, s.needle, s.m);
+    return rest < 0 ? -1 : from + rest;
+}
+
+// Backward: the two-way search over the starts before that one.
+std::int32_t BackwardAnswer(const pair_scan::Search& s, pair_scan::Outcome found) noexcept {
+    if (!found.handOver) return found.at;
+    const std::int32_t n = found.at - 1 + s.m;
+    return s.map != nullptr ? TwoWayBackwardMapped(s.text, n, s.needle, s.m, s.map)
+                            : TwoWayBackward(s.text, n, s.needle, s.m);
+}
+
+// Through a map whose images of the needle's bytes all have more than two
+// bytes: candidates by one byte's image found through the set scans.
+std::int32_t ForwardThroughSet(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
+                               std::int32_t nn, const std::uint8_t* map) noexcept {
+    CharacterSet rare{};
+    for (int b = 0; b < 256; ++b) rare[static_cast<std::size_t>(b)] = map[b] == map[needle[0]];
+    const std::int32_t last = hn - nn;  // last candidate start
+    SearchBudget budget(nn);
+    std::int32_t i = 0;
+    while (i <= last) {
+        const std::int32_t hit = FindFirstInSet(haystack + i, last - i + 1, rare.data());
+        if (hit < 0) return -1;
+        i += hit;
+        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
+        if (same == nn) return i;
+        ++i;
+        if (!budget.spend(same, i)) {
+            const std::int32_t found = TwoWayForwardMapped(haystack + i, hn - i, needle, nn, map);
+            return found < 0 ? -1 : i + found;
         }
     }
-    for (; cand < end; ++cand) {
-        if (cand[r.first] != needle[r.first]) continue;
-        if (check(cand)) return {cand, false};
-        if (spent) return {cand, true};
-    }
-    return {};
+    return -1;
 }
 
-// The leftmost occurrence starting after `failed`, by the two-way search.
-std::int32_t ForwardAfter(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* failed,
-                          const std::uint8_t* needle, std::int32_t nn) noexcept {
-    const auto from = static_cast<std::int32_t>(failed - haystack) + 1;
-    const std::int32_t found = TwoWayForward(haystack + from, hn - from, needle, nn);
-    return found < 0 ? -1 : from + found;
+std::int32_t BackwardEachStart(const std::uint8_t* haystack, std::int32_t hn, const std::uint8_t* needle,
+                               std::int32_t nn, const std::uint8_t* map) noexcept {
+    const std::uint8_t image = map[needle[0]];
+    SearchBudget budget(nn);
+    const std::int32_t last = hn - nn;
+    for (std::int32_t i = last; i >= 0; --i) {
+        if (map[haystack[i]] != image) continue;
+        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
+        if (same == nn) return i;
+        if (!budget.spend(same, last - i)) return TwoWayBackwardMapped(haystack, i - 1 + nn, needle, nn, map);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -130,88 +189,28 @@ std::int32_t FindForward(const std::uint8_t* haystack, std::int32_t hn,
         const void* p = std::memchr(haystack, needle[0], static_cast<std::size_t>(hn));
         return p != nullptr ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(p) - haystack) : -1;
     }
-    const RarePair r = ChooseRarePositions(needle, nn, nullptr);
-    const std::uint8_t* const end = haystack + (hn - nn) + 1;  // candidate starts lie before end
-    const std::uint8_t* cand = haystack;
-    const std::uint8_t rare = needle[r.first];
-    SearchBudget budget(nn);
-    // memchr pays off while hits are sparse; after many close hits switch.
-    std::int32_t closeHits = 0;
-    while (cand < end) {
-        const void* p = std::memchr(cand + r.first, rare, static_cast<std::size_t>(end - cand));
-        if (p == nullptr) return -1;
-        const std::uint8_t* at = static_cast<const std::uint8_t*>(p) - r.first;
-        if (at[r.second] == needle[r.second]) {
-            const std::int32_t same = MatchLength(at, needle, nn);
-            if (same == nn) return static_cast<std::int32_t>(at - haystack);
-            if (!budget.spend(same, at - haystack)) return ForwardAfter(haystack, hn, at, needle, nn);
-        }
-        closeHits = at - cand < 32 ? closeHits + 1 : 0;
-        cand = at + 1;
-        if (closeHits > 8) {
-            const ScanOutcome found = ScanPairs(haystack, cand, end, needle, nn, r, budget);
-            if (found.handOver) return ForwardAfter(haystack, hn, found.at, needle, nn);
-            return found.at != nullptr ? static_cast<std::int32_t>(found.at - haystack) : -1;
-        }
-    }
-    return -1;
+    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, nullptr);
+    ChooseProbes(needle, nn, s);
+    return ForwardAnswer(s, pair_scan::Forward(pair_scan::LevelFor(hn - nn + 1), s));
 }
 
 std::int32_t FindBackward(const std::uint8_t* haystack, std::int32_t hn,
                           const std::uint8_t* needle, std::int32_t nn) noexcept {
     if (nn <= 0) return hn > 0 ? hn : 0;
     if (hn < nn) return -1;
-    const RarePair r = ChooseRarePositions(needle, nn, nullptr);
-    const std::uint8_t c1 = needle[r.first];
-    const std::uint8_t c2 = needle[r.second];
-    SearchBudget budget(nn);
-    const std::int32_t last = hn - nn;  // last candidate start
-    for (std::int32_t i = last; i >= 0; --i) {
-        const std::uint8_t* at = haystack + i;
-        if (at[r.first] != c1 || at[r.second] != c2) continue;
-        const std::int32_t same = MatchLength(at, needle, nn);
-        if (same == nn) return i;
-        // The rest: occurrences starting before i, by the two-way search.
-        if (!budget.spend(same, last - i)) return TwoWayBackward(haystack, i - 1 + nn, needle, nn);
-    }
-    return -1;
+    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, nullptr);
+    ChooseProbes(needle, nn, s);
+    return BackwardAnswer(s, pair_scan::Backward(pair_scan::LevelFor(hn - nn + 1), s));
 }
-
-namespace {
-
-// The bytes that map to the same image as c.
-CharacterSet SameImage(std::uint8_t c, const std::uint8_t* map) noexcept {
-    CharacterSet set{};
-    for (int b = 0; b < 256; ++b) set[static_cast<std::size_t>(b)] = map[b] == map[c];
-    return set;
-}
-
-}  // namespace
 
 std::int32_t FindForwardMapped(const std::uint8_t* haystack, std::int32_t hn,
                                const std::uint8_t* needle, std::int32_t nn,
                                const std::uint8_t* map) noexcept {
     if (nn <= 0) return 0;
     if (hn < nn) return -1;
-    const RarePair r = ChooseRarePositions(needle, nn, map);
-    const CharacterSet rare = SameImage(needle[r.first], map);
-    const std::int32_t last = hn - nn;  // last candidate start
-    SearchBudget budget(nn);
-    std::int32_t i = 0;
-    while (i <= last) {
-        const std::int32_t hit = FindFirstInSet(haystack + i + r.first, last - i + 1, rare.data());
-        if (hit < 0) return -1;
-        i += hit;
-        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
-        if (same == nn) return i;
-        ++i;
-        if (!budget.spend(same, i)) {
-            // The rest: occurrences starting at i or later, by the two-way search.
-            const std::int32_t found = TwoWayForwardMapped(haystack + i, hn - i, needle, nn, map);
-            return found < 0 ? -1 : i + found;
-        }
-    }
-    return -1;
+    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);
+    if (!ChooseMappedProbes(needle, nn, map, s)) return ForwardThroughSet(haystack, hn, needle, nn, map);
+    return ForwardAnswer(s, pair_scan::Forward(pair_scan::LevelFor(hn - nn + 1), s));
 }
 
 std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
@@ -219,18 +218,9 @@ std::int32_t FindBackwardMapped(const std::uint8_t* haystack, std::int32_t hn,
                                 const std::uint8_t* map) noexcept {
     if (nn <= 0) return hn > 0 ? hn : 0;
     if (hn < nn) return -1;
-    const RarePair r = ChooseRarePositions(needle, nn, map);
-    const std::uint8_t image = map[needle[r.first]];
-    SearchBudget budget(nn);
-    const std::int32_t last = hn - nn;  // last candidate start
-    for (std::int32_t i = last; i >= 0; --i) {
-        if (map[haystack[i + r.first]] != image) continue;
-        const std::int32_t same = MatchLengthMapped(haystack + i, needle, nn, map);
-        if (same == nn) return i;
-        // The rest: occurrences starting before i, by the two-way search.
-        if (!budget.spend(same, last - i)) return TwoWayBackwardMapped(haystack, i - 1 + nn, needle, nn, map);
-    }
-    return -1;
+    pair_scan::Search s = SearchOf(haystack, hn, needle, nn, map);
+    if (!ChooseMappedProbes(needle, nn, map, s)) return BackwardEachStart(haystack, hn, needle, nn, map);
+    return BackwardAnswer(s, pair_scan::Backward(pair_scan::LevelFor(hn - nn + 1), s));
 }
 
 }  // namespace lix

@@ -2,6 +2,7 @@
 
 #include "strings/common/character_set.h"
 #include "strings/common/quoted_sections.h"
+#include "strings/common/set_scan.h"
 
 namespace lix {
 
@@ -19,20 +20,22 @@ std::int64_t CountRunStarts(const std::uint8_t* text, std::int32_t n, const std:
 // go through the plain counters, and each section's opening quote starts a
 // word when a delimiter (or the text's start) lies before it. A section
 // that stays open ends the scan. Scanning from the end pairs the quotes from
-// their right-hand end, which can place the sections differently.
+// their right-hand end, which can place the sections differently. The level
+// of the vector kernels is asked once for the whole text.
 
 std::int64_t CountQuotedForward(const std::uint8_t* text, std::int32_t n, const std::uint8_t* d,
                                 bool multiple) noexcept {
+    const simd::Level level = pair_scan::LevelFor(n);
     std::int64_t count = multiple ? 1 : 0;
     std::uint32_t previous = 1;
     std::int32_t i = 0;
     for (;;) {
-        const std::int32_t quote = FirstQuote(text, i, n);
+        const std::int32_t quote = FirstQuote(level, text, i, n);
         const std::int32_t stretchEnd = quote < 0 ? n : quote;
         if (multiple) {
-            count += CountInSet(text + i, stretchEnd - i, d);
+            count += set_scan::Count(level, text + i, stretchEnd - i, d);
         } else if (stretchEnd > i) {
-            count += CountRunStarts(text + i, stretchEnd - i, d, previous);
+            count += set_scan::CountRunStarts(level, text + i, stretchEnd - i, d, previous);
             previous = d[text[stretchEnd - 1]];
         }
         if (quote < 0) return count;
@@ -45,16 +48,17 @@ std::int64_t CountQuotedForward(const std::uint8_t* text, std::int32_t n, const 
 
 std::int64_t CountQuotedBackward(const std::uint8_t* text, std::int32_t n, const std::uint8_t* d,
                                  bool multiple) noexcept {
+    const simd::Level level = pair_scan::LevelFor(n);
     std::int64_t count = multiple ? 1 : 0;
     std::int32_t j = n;
     for (;;) {
-        const std::int32_t quote = LastQuote(text, j);
+        const std::int32_t quote = LastQuote(level, text, j);
         const std::int32_t stretchStart = quote + 1;
         if (multiple) {
-            count += CountInSet(text + stretchStart, j - stretchStart, d);
+            count += set_scan::Count(level, text + stretchStart, j - stretchStart, d);
         } else {
             // Before the stretch lies the quote, a word byte, or the text's start.
-            count += CountRunStarts(text + stretchStart, j - stretchStart, d, quote < 0 ? 1 : 0);
+            count += set_scan::CountRunStarts(level, text + stretchStart, j - stretchStart, d, quote < 0 ? 1 : 0);
         }
         if (quote < 0) return count;
         const std::int32_t open = QuotedSectionStart(text, quote);

@@ -2,6 +2,8 @@
 // that picks the strategy of each search.
 #include "strings/words/word_find.h"
 
+#include "strings/common/quoted_sections.h"
+
 namespace lix {
 
 namespace {
@@ -70,6 +72,13 @@ std::int64_t FindWholeWord(Text text, Text word, StartPosition start, const Find
     search.foldMap = foldMap;
     search.confirm = confirm;
     search.wordOffset = static_cast<std::int32_t>(word.data - whole.data);
+    DelimiterTable stops;
+    if (options.quoted != 0) {
+        stops = options.table;
+        stops[QuotationMark] = 1;
+        stops[Apostrophe] = 1;
+        search.stops = stops.data();
+    }
 
     if (options.backward != 0 || start.negative) {
         const std::int32_t end = start.negative || start.position > 0 ? start.position : text.length;

@@ -38,6 +38,9 @@ struct WordSearch {
     const std::uint8_t* foldMap = nullptr;  // compare through this map (I), or null
     MatchConfirmation confirm;              // when set, the walk serves every search
     std::int32_t wordOffset = 0;            // where `word` begins in the word confirm knows
+    // With Q: the delimiters and the two quote bytes, where the walk stops
+    // to decide; without it the walk looks at each byte itself.
+    const std::uint8_t* stops = nullptr;
 
     const std::uint8_t* delimiters() const noexcept { return options->table.data(); }
     bool multiple() const noexcept { return options->multiple != 0; }

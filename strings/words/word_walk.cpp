@@ -18,6 +18,16 @@ namespace {
 std::int32_t NextDelimiter(const WordSearch& s, std::int32_t i) noexcept {
     const std::uint8_t* d = s.delimiters();
     if (!s.quoted()) return FirstDelimiter(s.text, i, s.n, d);
+    if (s.stops != nullptr) {
+        // The set scans find the next delimiter or quote byte.
+        while (i < s.n) {
+            const std::int32_t k = FirstDelimiter(s.text, i, s.n, s.stops);
+            if (k < 0 || d[s.text[k]] != 0) return k;
+            i = QuotedSectionEnd(s.text, s.n, k);
+            if (i < 0) return -1;
+        }
+        return -1;
+    }
     while (i < s.n) {
         const std::uint8_t c = s.text[i];
         if (d[c] != 0) return i;
@@ -36,6 +46,14 @@ std::int32_t NextDelimiter(const WordSearch& s, std::int32_t i) noexcept {
 std::int32_t PreviousDelimiter(const WordSearch& s, std::int32_t j) noexcept {
     const std::uint8_t* d = s.delimiters();
     if (!s.quoted()) return LastDelimiter(s.text, j, d);
+    if (s.stops != nullptr) {
+        for (std::int32_t k = LastDelimiter(s.text, j, s.stops); k >= 0; k = LastDelimiter(s.text, k, s.stops)) {
+            if (d[s.text[k]] != 0) return k;
+            k = QuotedSectionStart(s.text, k);
+            if (k < 0) return -1;
+        }
+        return -1;
+    }
     std::int32_t k = j - 1;
     while (k >= 0) {
         const std::uint8_t c = s.text[k];
