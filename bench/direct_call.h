@@ -106,14 +106,16 @@ inline hostsim::Host& boundHost() {
 }
 
 // The same with a UTF-8 session, or null when the substitute host was built
-// without ICU (it has no UTF-8 sessions then).
-inline hostsim::Host* attachedUtf8Host() {
+// without ICU (it has no UTF-8 sessions then). Its binding, once made, stays
+// in force: the benchmarks after it call through this host.
+inline hostsim::Host* boundUtf8Host() {
     static hostsim::Host* host = []() -> hostsim::Host* {
         hostsim::HostConfig config = benchConfig();
         config.encoding = hostsim::Encoding::Utf8;
         auto* h = new hostsim::Host(config);
         if (!loadedModule().ok()) std::abort();
-        return h->attach(loadedModule()) ? h : nullptr;
+        const auto* binding = new hostsim::Binding(*h, loadedModule());
+        return binding->ok() ? h : nullptr;
     }();
     return host;
 }

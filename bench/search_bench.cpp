@@ -292,7 +292,7 @@ std::string Repeated(const std::string& unit, std::size_t times) {
 }
 
 hostsim::Host* Utf8Host(benchmark::State& state) {
-    hostsim::Host* host = bench::attachedUtf8Host();
+    hostsim::Host* host = bench::boundUtf8Host();
     if (host == nullptr) state.SkipWithError("this build has no UTF-8 sessions");
     return host;
 }

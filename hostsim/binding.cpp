@@ -268,16 +268,4 @@ Host* Binding::boundHost(const LoadedModule& module) {
     return m.bound != nullptr ? m.bound->self : nullptr;
 }
 
-bool Host::attach(const LoadedModule& module) {
-    Impl& h = *impl_;
-    if (!canTake(module, &h, h.error)) return false;
-    ModuleBindings& m = bindingsOf(module.mcnMain);
-    std::unique_lock<TurnstileLock> alone(m.calls);
-    if (!takeModule(h, m, module.mcnMain(h.vector.data(), 0), h.error)) return false;
-    m.bound = &h;
-    h.attachedWithoutBinding = true;
-    setDefaultHost(&h);
-    return true;
-}
-
 }  // namespace hostsim

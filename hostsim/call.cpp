@@ -51,7 +51,7 @@ CallScope::CallScope(Host& host, int slot, Session* session)
         // Under a turn the binding is held already: taking it again could
         // wait behind a rebinding that waits for this thread.
         if (!holdsTurn(h.module)) binding_ = std::shared_lock<TurnstileLock>(h.module->calls);
-        if (h.module->bound != &h && !h.attachedWithoutBinding) {
+        if (h.module->bound != &h) {
             error_ = "the module is not bound to this host";
             return;
         }

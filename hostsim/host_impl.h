@@ -116,7 +116,6 @@ struct Host::Impl {
     // calls go to a table a test installed.
     ModuleBindings* module = nullptr;
     MainEntry tableModule = nullptr;  // the load entry of the module that built the table
-    bool attachedWithoutBinding = false;
     std::atomic<int> bindings{0};     // bindings to this host in force
     const lix::ImageInformation* image = nullptr;
     void** table = nullptr;

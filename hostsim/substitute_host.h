@@ -175,11 +175,6 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Points the module at this host without a Binding, for front ends
-    // that still switch hosts by hand: like a Binding, but nothing is
-    // restored afterwards, and calls do not check that the module is bound
-    // to this host. False (with error()) on failure. Use a Binding.
-    bool attach(const LoadedModule& module);
     const std::string& error() const;
     void** vector();
     const lix::ImageInformation* image() const;
