@@ -42,3 +42,19 @@ def test_cluster_matches_one_process():
                       for i in range(parts)])
     pd.testing.assert_frame_equal(got, want)
     assert got["draw"].nunique() == len(got)
+
+
+@pytest.mark.parametrize("scattered", [True, False])
+def test_dask_match_equals_one_process(scattered):
+    from lixbotra import process
+    data = frame(300)
+    choices = NAMES + ["Jon Smyth", "Anne Lee", None]
+    ddf = dd.from_pandas(data, npartitions=4)
+    with distributed.LocalCluster(n_workers=2, processes=False, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        got = process.dask_match(ddf["a"], choices, k=2, cutoff=6, modifiers="i",
+                                 client=client if scattered else None).compute(scheduler=client)
+    ix, d = process.match(data["a"], choices, 2, 6, modifiers="i")
+    want = pd.DataFrame({"index_0": ix[:, 0], "distance_0": d[:, 0], "index_1": ix[:, 1], "distance_1": d[:, 1]},
+                        index=data.index)
+    pd.testing.assert_frame_equal(got, want)
