@@ -6,6 +6,8 @@ import threading
 import numpy
 import numpy.typing
 
+from . import process as process
+
 # A NumPy array or a pandas Series of values, broadcast like NumPy.
 _Vector = Union[numpy.typing.NDArray[Any], Any]
 _Text = Union[str, bytes, None, _Vector]
@@ -147,5 +149,3 @@ def find_non_name_char(text: _Text, start: _Number = None, *, raw: bool = False,
 def name_is_valid(name: _Text, rule: _Text = None, *, raw: bool = False, workers: int = 1) -> _NumberResult: ...
 def quoted_word_scan(text: _Text, n: _Number, delimiters: _Text = None, *, raw: bool = False, workers: int = 1) -> _TextResult: ...
 def subpad(text: _Text, position: _Number, length: _Number = None, *, raw: bool = False, workers: int = 1) -> _TextResult: ...
-
-from . import process as process
