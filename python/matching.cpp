@@ -62,8 +62,9 @@ lix::match::Plan plan(Session& session, const std::string& scorer, std::optional
 }
 
 // Every query's score against every choice: the cutoff's value where the
-// pair scores it or more (the entry's answer then).
-py::array_t<double> scores(Session& session, const py::list& queries, const py::list& choices,
+// pair scores it or more (the entry's answer then); and the modifier
+// letters the function ignores.
+py::tuple scores(Session& session, const py::list& queries, const py::list& choices,
                            const std::string& scorer, std::optional<double> cutoff,
                            const std::vector<std::string>& modifiers, int workers) {
     const lix::match::Plan p = plan(session, scorer, cutoff, modifiers, 0, workers);
@@ -79,11 +80,11 @@ py::array_t<double> scores(Session& session, const py::list& queries, const py::
         for (const lix::match::Match& m : kept)
             cells[static_cast<std::size_t>(m.query) * c.size() + m.choice] = static_cast<double>(m.score);
     }
-    return out;
+    return py::make_tuple(out, p.unknownLetters);
 }
 
 // The best k choices a query: their indexes (-1 where fewer were kept) and
-// scores (NaN there).
+// scores (NaN there); and the modifier letters the function ignores.
 py::tuple best(Session& session, const py::list& queries, const py::list& choices, const std::string& scorer,
                std::optional<double> cutoff, const std::vector<std::string>& modifiers, std::size_t k,
                int workers) {
@@ -108,7 +109,7 @@ py::tuple best(Session& session, const py::list& queries, const py::list& choice
             sc[cell] = static_cast<double>(kept[i].score);
         }
     }
-    return py::make_tuple(indexes, found);
+    return py::make_tuple(indexes, found, p.unknownLetters);
 }
 
 }  // namespace
@@ -116,10 +117,10 @@ py::tuple best(Session& session, const py::list& queries, const py::list& choice
 void addMatching(py::module_& m) {
     m.def("match_scores", &scores, py::arg("session"), py::arg("queries"), py::arg("choices"), py::arg("scorer"),
           py::arg("cutoff"), py::arg("modifiers"), py::arg("workers"),
-          "Every query's score against every choice (bytes each), as a float64 matrix.");
+          "Every query's score against every choice (bytes each), as a float64 matrix; the ignored letters.");
     m.def("match_best", &best, py::arg("session"), py::arg("queries"), py::arg("choices"), py::arg("scorer"),
           py::arg("cutoff"), py::arg("modifiers"), py::arg("k"), py::arg("workers"),
-          "The best k choices a query: (indexes, scores), -1 and NaN where fewer were kept.");
+          "The best k choices a query: (indexes, scores, ignored letters), -1 and NaN where fewer were kept.");
 }
 
 }  // namespace lixpy

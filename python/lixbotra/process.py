@@ -23,6 +23,7 @@ None).
 """
 
 import numbers as _numbers
+import warnings as _warnings
 
 import numpy as _np
 
@@ -113,6 +114,16 @@ def _values(values, what):
     return list(values)
 
 
+def _warn_ignored(scorer, letters):
+    """A ModifierWarning for the letters the function ignores, as its scalar call gives."""
+    lix = _lixbotra()
+    messages = [lix.Message("diagnostic", None, None, None, (letter, scorer.upper()),
+                            f"The modifier \"{letter}\" in the {scorer.upper()} function is not valid. "
+                            "The following modifiers can be used: I, L, N, and :.") for letter in letters]
+    if messages:
+        _warnings.warn(lix.ModifierWarning(scorer, messages), stacklevel=4)
+
+
 def _best(queries, choices, k, cutoff, scorer, modifiers, workers, session):
     """(indices, distances) of shape (len(queries), k): indices into the choices."""
     session = _session(session)
@@ -122,7 +133,9 @@ def _best(queries, choices, k, cutoff, scorer, modifiers, workers, session):
     scorer, cutoff, modifiers, workers = _scorer(scorer), _cutoff(cutoff), _modifiers(modifiers), _workers(workers)
     q = _texts(_values(queries, "queries"), session.encoding, "queries")
     c = _texts(_values(choices, "choices"), session.encoding, "choices")
-    return _native.match_best(session._native, q, c, scorer, cutoff, modifiers, k, workers)
+    indices, distances, ignored = _native.match_best(session._native, q, c, scorer, cutoff, modifiers, k, workers)
+    _warn_ignored(scorer, ignored)
+    return indices, distances
 
 
 def cdist(queries, choices, scorer="complev", cutoff=None, modifiers=None, workers=1, dtype=_np.float64,
@@ -134,7 +147,9 @@ def cdist(queries, choices, scorer="complev", cutoff=None, modifiers=None, worke
     scorer, cutoff, modifiers, workers = _scorer(scorer), _cutoff(cutoff), _modifiers(modifiers), _workers(workers)
     q = _texts(_values(queries, "queries"), session.encoding, "queries")
     c = _texts(_values(choices, "choices"), session.encoding, "choices")
-    return _native.match_scores(session._native, q, c, scorer, cutoff, modifiers, workers).astype(dtype, copy=False)
+    scores, ignored = _native.match_scores(session._native, q, c, scorer, cutoff, modifiers, workers)
+    _warn_ignored(scorer, ignored)
+    return scores.astype(dtype, copy=False)
 
 
 def match(queries, choices, k=1, cutoff=None, scorer="complev", modifiers=None, workers=1, session=None):

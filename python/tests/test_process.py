@@ -132,6 +132,15 @@ def test_merge_as_pandas_joins():
     ]
 
 
+def test_unknown_modifier_letters_warn_as_the_scalar_call():
+    with pytest.warns(lixbotra.ModifierWarning) as scalar:
+        want = lixbotra.complev("ab", "AB", modifiers="ix")
+    with pytest.warns(lixbotra.ModifierWarning) as matched:
+        got = process.cdist(["ab"], ["AB"], modifiers="ix")
+    assert got[0, 0] == want == 0
+    assert str(matched[0].message) == str(scalar[0].message)
+
+
 @pytest.mark.parametrize("call,match", [
     (lambda: process.cdist(["a"], ["b"], scorer="jaro"), "scorer must be"),
     (lambda: process.cdist(["a"], ["b"], scorer=lixbotra.countw), "scorer must be"),
