@@ -39,24 +39,25 @@ unsigned threads(int workers) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The plan of a call, or ValueError with what the entry would answer.
+// The plan of a call, or ValueError with what the entry would answer. A
+// session whose last COMPCOST failed has no valid costs: COMPGED answers
+// the missing value (120833) for every pair, and so `missing` is set.
 lix::match::Plan plan(Session& session, const std::string& scorer, std::optional<double> cutoff,
-                      const std::vector<std::string>& modifiers, std::size_t k, int workers) {
+                      const std::vector<std::string>& modifiers, std::size_t k, int workers, bool& missing) {
     lix::match::Options o;
     o.scorer = scorer == "compged" ? lix::match::Scorer::Compged : lix::match::Scorer::Complev;
     o.cutoff = cutoff;
     o.modifiers = modifiers;
     o.k = k;
     o.workers = threads(workers);
-    if (o.scorer == lix::match::Scorer::Compged) o.costs = session.costTable();
+    o.costs = session.costTable();  // also refuses a closed session
     o.tables = {hostsim::latin1::uppercaseMap().data(), hostsim::latin1::charClassTable().data()};
     lix::match::Plan p;
     const lix::match::Status status = lix::match::MakePlan(o, p);
     if (status == lix::match::Status::InvalidCutoff)
         throw py::value_error("cutoff must be a whole number from 1 (the function returns 120836 for it)");
-    if (status == lix::match::Status::InvalidCosts)
-        throw py::value_error("the session's cost table is invalid after a failed compcost call "
-                              "(compged returns 120833)");
+    missing = status == lix::match::Status::InvalidCosts;
+    if (missing) return p;
     if (status != lix::match::Status::Ok) throw py::value_error(lix::match::StatusText(status));
     return p;
 }
@@ -64,21 +65,24 @@ lix::match::Plan plan(Session& session, const std::string& scorer, std::optional
 // Every query's score against every choice: the cutoff's value where the
 // pair scores it or more (the entry's answer then); and the modifier
 // letters the function ignores.
-py::tuple scores(Session& session, const py::list& queries, const py::list& choices,
-                           const std::string& scorer, std::optional<double> cutoff,
-                           const std::vector<std::string>& modifiers, int workers) {
-    const lix::match::Plan p = plan(session, scorer, cutoff, modifiers, 0, workers);
+py::tuple scores(Session& session, const py::list& queries, const py::list& choices, const std::string& scorer,
+                 std::optional<double> cutoff, const std::vector<std::string>& modifiers, int workers) {
+    bool missing = false;
+    const lix::match::Plan p = plan(session, scorer, cutoff, modifiers, 0, workers, missing);
     const std::vector<lix::match::TextRef> q = views(queries, "queries");
     const std::vector<lix::match::TextRef> c = views(choices, "choices");
     py::array_t<double> out({q.size(), c.size()});
     double* cells = out.mutable_data();
     {
         GilReleased released;
-        std::fill(cells, cells + q.size() * c.size(), static_cast<double>(p.cutoff));
-        const lix::match::Choices prepared(p, c);
-        const std::vector<lix::match::Match> kept = lix::match::MatchAll(p, q, prepared);
-        for (const lix::match::Match& m : kept)
-            cells[static_cast<std::size_t>(m.query) * c.size() + m.choice] = static_cast<double>(m.score);
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        std::fill(cells, cells + q.size() * c.size(), missing ? none : static_cast<double>(p.cutoff));
+        if (!missing) {
+            const lix::match::Choices prepared(p, c);
+            const std::vector<lix::match::Match> kept = lix::match::MatchAll(p, q, prepared);
+            for (const lix::match::Match& m : kept)
+                cells[static_cast<std::size_t>(m.query) * c.size() + m.choice] = static_cast<double>(m.score);
+        }
     }
     return py::make_tuple(out, p.unknownLetters);
 }
@@ -88,7 +92,8 @@ py::tuple scores(Session& session, const py::list& queries, const py::list& choi
 py::tuple best(Session& session, const py::list& queries, const py::list& choices, const std::string& scorer,
                std::optional<double> cutoff, const std::vector<std::string>& modifiers, std::size_t k,
                int workers) {
-    const lix::match::Plan p = plan(session, scorer, cutoff, modifiers, k, workers);
+    bool missing = false;
+    const lix::match::Plan p = plan(session, scorer, cutoff, modifiers, k, workers, missing);
     const std::vector<lix::match::TextRef> q = views(queries, "queries");
     const std::vector<lix::match::TextRef> c = views(choices, "choices");
     py::array_t<std::int64_t> indexes({q.size(), k});
@@ -99,14 +104,16 @@ py::tuple best(Session& session, const py::list& queries, const py::list& choice
         GilReleased released;
         std::fill(ix, ix + q.size() * k, -1);
         std::fill(sc, sc + q.size() * k, std::numeric_limits<double>::quiet_NaN());
-        const lix::match::Choices prepared(p, c);
-        const std::vector<lix::match::Match> kept = lix::match::MatchAll(p, q, prepared);
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (i > 0 && kept[i].query != kept[i - 1].query) at = 0;
-            const std::size_t cell = static_cast<std::size_t>(kept[i].query) * k + at++;
-            ix[cell] = kept[i].choice;
-            sc[cell] = static_cast<double>(kept[i].score);
+        if (!missing) {
+            const lix::match::Choices prepared(p, c);
+            const std::vector<lix::match::Match> kept = lix::match::MatchAll(p, q, prepared);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                if (i > 0 && kept[i].query != kept[i - 1].query) at = 0;
+                const std::size_t cell = static_cast<std::size_t>(kept[i].query) * k + at++;
+                ix[cell] = kept[i].choice;
+                sc[cell] = static_cast<double>(kept[i].score);
+            }
         }
     }
     return py::make_tuple(indexes, found, p.unknownLetters);

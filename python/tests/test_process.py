@@ -152,3 +152,17 @@ def test_unknown_modifier_letters_warn_as_the_scalar_call():
 def test_refusals(call, match):
     with pytest.raises(ValueError, match=match):
         call()
+
+
+def test_sessions_refused_as_their_scalar_calls_are():
+    failed = lixbotra.Session()
+    with pytest.raises(lixbotra.Error):
+        failed.compcost("insert", 5, "bogus", 1)
+    # Without valid costs compged answers the missing value for every pair.
+    assert failed.compged("a", "b") is None
+    assert np.isnan(process.cdist(["a", "b"], ["b"], "compged", session=failed)).all()
+    assert process.extract("a", ["a", "b"], scorer="compged", session=failed) == []
+    assert process.cdist(["a"], ["b"], "complev", session=failed)[0, 0] == 1
+    failed.close()
+    with pytest.raises(ValueError, match="closed"):
+        process.match(["a"], ["b"], session=failed)
