@@ -202,10 +202,14 @@ def merge(left, right, left_on, right_on, scorer="complev", cutoff=None, k=1, mo
     return out
 
 
-def _match_part(part, choices, k, cutoff, scorer, modifiers, session_args):
+def _match_part(part, choices, k, cutoff, scorer, modifiers, session_args, costs):
     import pandas as pd
-    session = None if session_args is None else _lixbotra().Session(*session_args)
+    session = None
+    if session_args is not None or costs:
+        session = _lixbotra().Session(*(session_args or ()))
     try:
+        if costs:
+            session.compcost(**costs)
         indices, distances = _best(part, choices, k, cutoff, scorer, modifiers, 1, session)
     finally:
         if session is not None:
@@ -217,15 +221,16 @@ def _match_part(part, choices, k, cutoff, scorer, modifiers, session_args):
     return out
 
 
-def dask_match(series, choices, k=1, cutoff=None, scorer="complev", modifiers=None, session=None, client=None):
+def dask_match(series, choices, k=1, cutoff=None, scorer="complev", modifiers=None, session=None, costs=None,
+               client=None):
     """:func:`match` over a Dask Series, a partition at a time: a Dask
     DataFrame with the series' index and the columns index_0, distance_0,
     ..., index_{k-1}, distance_{k-1}. The choices are sent to each worker
-    once (scattered with `client`, else as one delayed value). `session`:
-    None (each worker's default session) or ``(encoding, settings,
-    options)`` of the session to open on the workers; the COMPGED cost table
-    of a session does not travel, so compged with changed costs needs the
-    scalar path."""
+    once (scattered to every worker with `client`, else as one delayed
+    value). A Session does not travel: `session` is None (each worker's
+    default session) or ``(encoding, settings, options)`` of the session to
+    open for each partition, and `costs` the keyword pairs handed to its
+    ``compcost`` (``{"insert": 50}``) for compged."""
     import pandas as pd
     import dask
     choices = _values(choices, "choices")
@@ -235,7 +240,11 @@ def dask_match(series, choices, k=1, cutoff=None, scorer="complev", modifiers=No
     scorer, cutoff, modifiers = _scorer(scorer), _cutoff(cutoff), _modifiers(modifiers)
     if session is not None and not isinstance(session, tuple):
         raise TypeError("session must be None or (encoding, settings, options): a Session does not travel")
-    shared = client.scatter(choices, broadcast=True) if client is not None else dask.delayed(choices)
+    if costs is not None and not isinstance(costs, dict):
+        raise TypeError("costs must be a dict of compcost's keyword pairs, such as {\"insert\": 50}")
+    # One object for the whole list (a list given to scatter would be scattered item by item).
+    shared = client.scatter([choices], broadcast=True)[0] if client is not None else dask.delayed(choices)
     meta = pd.DataFrame({name: pd.Series(dtype="i8" if name.startswith("index") else "f8")
                          for r in range(k) for name in (f"index_{r}", f"distance_{r}")})
-    return series.map_partitions(_match_part, shared, k, cutoff, scorer, modifiers, session, meta=meta)
+    return series.map_partitions(_match_part, shared, k, cutoff, scorer, modifiers, session, costs,
+                                 meta=meta)
