@@ -4,6 +4,7 @@
 // as lix rng makes them.
 #include "python/fork_safety.h"
 #include "python/gil.h"
+#include "python/matching.h"
 #include "python/module_host.h"
 #include "python/pybind.h"
 #include "python/session.h"
@@ -52,6 +53,7 @@ PYBIND11_MODULE(_lixbotra, m) {
         lixpy::loadedModule();
         return lixpy::moduleState().path;
     });
+    lixpy::addMatching(m);
     m.def("operation_names", &lixpy::operationNames);
     m.def("slots", &lixpy::slotTable, "The FunctionTable's forty slots, described as the module describes them.");
     lixpy::installForkHandlers();

@@ -8,11 +8,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "host/records.h"
 #include "python/arguments.h"
 #include "python/crew.h"
 #include "python/gil.h"
 #include "python/module_host.h"
 #include "python/outcomes.h"
+#include "session/session_record.h"
 
 namespace lixpy {
 namespace {
@@ -225,6 +227,15 @@ private:
     std::shared_lock<std::shared_mutex> session_;
     std::optional<hostsim::HostTurn> turn_;
 };
+
+lix::CostTable Session::costTable() {
+    const Entered entered(*this);
+    lix::CostTable table = lix::DefaultCostTable;
+    const auto* context = static_cast<const lix::SessionContext*>(session_->slot(lix::SessionContextSlot));
+    if (context != nullptr && context->costTable != nullptr)
+        std::copy(context->costTable, context->costTable + lix::cost::Words, table.word);
+    return table;
+}
 
 Session::Session(const std::string& encoding, const py::dict& settings, std::optional<std::string> options)
     : encoding_(encodingOf(encoding)) {

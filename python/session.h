@@ -13,6 +13,7 @@
 #include "python/host_registry.h"
 #include "python/pybind.h"
 #include "python/row_caller.h"
+#include "strings/compare/cost_table.h"
 
 namespace lixpy {
 
@@ -40,6 +41,10 @@ public:
     // of its own; the outcome is the same for every number of workers.
     py::dict callMany(const std::string& name, const py::list& args, const std::vector<std::string>& names,
                       std::size_t n, bool raw, int workers);
+
+    // The cost table COMPCOST left in the session (the built-in one while it
+    // has none), for the matching library.
+    lix::CostTable costTable();
 
     // Ends the session, releasing its memory (and the host, when it was the
     // host's last); returns the problems found that no call reported. Calls

@@ -26,6 +26,8 @@ import threading
 import numpy
 import numpy.typing
 
+from . import process as process
+
 # A NumPy array or a pandas Series of values, broadcast like NumPy.
 _Vector = Union[numpy.typing.NDArray[Any], Any]
 _Text = Union[str, bytes, None, _Vector]

@@ -717,3 +717,5 @@ def _after_fork_in_child():
 if hasattr(_os, "register_at_fork"):
     _os.register_at_fork(before=_before_fork, after_in_parent=_after_fork_in_parent,
                          after_in_child=_after_fork_in_child)
+
+from . import process  # noqa: E402 - matching at table scale, over the names above

@@ -42,3 +42,29 @@ def test_cluster_matches_one_process():
                       for i in range(parts)])
     pd.testing.assert_frame_equal(got, want)
     assert got["draw"].nunique() == len(got)
+
+
+# (scattered choices, scorer, cutoff, costs)
+@pytest.mark.parametrize("scattered,scorer,cutoff,costs", [
+    (True, "complev", 6, None),
+    (False, "complev", 6, None),
+    (True, "compged", 500, {"insert": 50, "replace": 30}),
+])
+def test_dask_match_equals_one_process(scattered, scorer, cutoff, costs):
+    import lixbotra
+    from lixbotra import process
+    data = frame(300)
+    choices = NAMES + ["Jon Smyth", "Anne Lee", None]
+    ddf = dd.from_pandas(data, npartitions=4)
+    with distributed.LocalCluster(n_workers=2, processes=False, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        got = process.dask_match(ddf["a"], choices, k=2, cutoff=cutoff, scorer=scorer, modifiers="i",
+                                 session=("utf-8", {}, None), costs=costs,
+                                 client=client if scattered else None).compute(scheduler=client)
+    with lixbotra.Session("utf-8") as s:
+        if costs:
+            s.compcost(**costs)
+        ix, d = process.match(data["a"], choices, 2, cutoff, scorer, modifiers="i", session=s)
+    want = pd.DataFrame({"index_0": ix[:, 0], "distance_0": d[:, 0], "index_1": ix[:, 1], "distance_1": d[:, 1]},
+                        index=data.index)
+    pd.testing.assert_frame_equal(got, want)
