@@ -45,6 +45,8 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def_property_readonly("lock", &Stream::lock)
         .def("draw", &Stream::draw, py::arg("op"), py::arg("n"))
         .def("skip", &Stream::skip, py::arg("op"), py::arg("n"))
+        .def("state_bytes", &Stream::stateBytes)
+        .def("set_state_bytes", &Stream::setStateBytes, py::arg("bytes"))
         .def("capsule", &Stream::capsule, py::arg("owner"))
         .def("finish", &Stream::finish);
 

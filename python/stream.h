@@ -53,6 +53,12 @@ public:
     py::array draw(const std::string& op, std::size_t n);
     void skip(const std::string& op, std::uint64_t n);
 
+    // The method state area as it stands (its words, position included),
+    // and the same bytes written back: a stream made with the same method,
+    // seed, key, stream number and settings then draws on as this one.
+    py::bytes stateBytes();
+    void setStateBytes(const std::string& bytes);
+
     // NumPy's "BitGenerator" capsule. It holds a reference to `owner` (the
     // object whose life ends the stream), so that the stream lives as long
     // as NumPy may draw through the capsule's copy.

@@ -351,6 +351,15 @@ class Session:
         if options is not None and not isinstance(options, str):
             raise TypeError(f"options must be a str or None, not {type(options).__name__}")
         self._native = _native.Session(encoding, dict(settings or {}), options)
+        self._settings = dict(settings or {})
+        self._options = options
+        self._costs = None  # the last compcost call: (entry, values, names)
+
+    def __reduce__(self):
+        # A copy is a new session of the same encoding, settings and options
+        # whose cost table is set by the same compcost call (each call sets
+        # the whole table, so the last one is all it takes).
+        return _restored_session, (self.encoding, self._settings, self._options, self._costs)
 
     @property
     def encoding(self):
@@ -396,6 +405,8 @@ class Session:
         return self._dispatch(name, fn.entry, values, names, raw, workers)
 
     def _dispatch(self, name, entry, values, names, raw, workers=1):
+        if entry.upper() == "COMPCOST" and not any(_is_vector(v) for v in values):
+            self._costs = (entry, list(values), list(names))
         if any(_is_vector(v) for v in values):
             return self._call_many(name, entry, values, names, raw, workers)
         try:
@@ -440,6 +451,15 @@ class Session:
             import pandas
             return pandas.Series(result, index=index, name=name)
         return result
+
+
+def _restored_session(encoding, settings, options, costs):
+    session = Session(encoding, settings, options)
+    if costs is not None:
+        entry, values, names = costs
+        session._costs = costs
+        session._native.call(entry, values, names, False)  # a failed call leaves the table as it was here
+    return session
 
 
 def _workers(workers):
@@ -561,6 +581,14 @@ class Stream:
 
     def __init__(self, method, seed=0, key=0, stream=0, *, seed_value=0.0, key_value=0.0, settings=None,
                  options=None):
+        self._make(method, seed, key, stream, seed_value, key_value, settings, options)
+        if self._native.status != 0:
+            _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
+                Message("stream", 0, self._native.status, 0, [],
+                        f"drawing from {self._native.method} (stream status 0x{self._native.status:08x})")]),
+                stacklevel=2)
+
+    def _make(self, method, seed, key, stream, seed_value, key_value, settings, options):
         if not isinstance(method, str):
             raise TypeError(f"method must be a str, such as \"PCG64I\", not {type(method).__name__}")
         if options is not None and not isinstance(options, str):
@@ -568,12 +596,11 @@ class Stream:
         seed, key, stream = _unsigned64("seed", seed), _unsigned64("key", key), _unsigned64("stream", stream)
         self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
                                       dict(settings or {}), options)
+        # What a copy is made from: a drawn seed as drawn.
+        self._made = dict(method=method, seed=seed or (self._native.seed if not seed_value else 0), key=key,
+                          stream=stream, seed_value=float(seed_value), key_value=float(key_value),
+                          settings=dict(settings or {}), options=options)
         _streams.add(self)
-        if self._native.status != 0:
-            _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
-                Message("stream", 0, self._native.status, 0, [],
-                        f"drawing from {self._native.method} (stream status 0x{self._native.status:08x})")]),
-                stacklevel=2)
 
     method = property(lambda self: self._native.method, doc="The method drawn from.")
     status = property(lambda self: self._native.status, doc="The stream's first problem code, 0 when none.")
@@ -608,7 +635,24 @@ class Stream:
         """Throws away n draws of op."""
         self._native.skip(op, _count(n))
 
+    @property
+    def state_bytes(self):
+        """The method's state area as it stands: its state words, the position
+        in them included (bytes; empty for a method without state)."""
+        return self._native.state_bytes()
+
+    @state_bytes.setter
+    def state_bytes(self, value):
+        self._native.set_state_bytes(bytes(value))
+
+    def __reduce__(self):
+        # A copy is the stream made again as this one was, its state area
+        # then set to this one's: it draws on from where this one stands.
+        return _restored_stream, (self._made, self.state_bytes)
+
     def __getattr__(self, name):
+        if name.startswith("__") or "_native" not in self.__dict__:
+            raise AttributeError(name)
         if name in OPERATIONS:
             return functools.partial(self.op, name)
         raise AttributeError(name)
@@ -631,6 +675,14 @@ class Stream:
 
     def __repr__(self):
         return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"
+
+
+def _restored_stream(made, state):
+    # The original warned of its status when it was made; its copy is quiet.
+    stream = Stream.__new__(Stream)
+    stream._make(**made)
+    stream.state_bytes = state
+    return stream
 
 
 def _count(n):
@@ -673,11 +725,23 @@ class BitGenerator:
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
-        self.stream = Stream(method, seed, key, stream, **options)
+        self._take(Stream(method, seed, key, stream, **options))
+
+    def __reduce__(self):
+        return _restored_bit_generator, (self.stream,)
+
+    def _take(self, stream):
+        self.stream = stream
         # NumPy's Generator draws through its own copy of what the capsule
         # holds: the capsule keeps the stream alive as long as it lives.
         self.capsule = self.stream._native.capsule(self.stream)
         self.lock = self.stream._native.lock
+
+
+def _restored_bit_generator(stream):
+    bg = BitGenerator.__new__(BitGenerator)
+    bg._take(stream)
+    return bg
 
 
 # ------------------------------------------------------------------- fork
