@@ -41,6 +41,7 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def_property_readonly("seed", &Stream::seed)
         .def_property_readonly("key", &Stream::key)
         .def_property_readonly("stream", &Stream::stream)
+        .def_property_readonly("output_bits", &Stream::outputBits)
         .def_property_readonly("messages", &Stream::messages)
         .def_property_readonly("lock", &Stream::lock)
         .def("draw", &Stream::draw, py::arg("op"), py::arg("n"))

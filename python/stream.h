@@ -46,6 +46,8 @@ public:
     std::uint64_t seed() const { return made().seed; }
     std::uint64_t key() const { return made().key; }
     std::uint64_t stream() const { return made().stream; }
+    // Bits of one native output: 31, 32 or 64.
+    unsigned outputBits() const { return made().method->outputBits == 0 ? 64u : made().method->outputBits; }
     py::list messages() const;
     const py::object& lock() const { return lock_; }
 

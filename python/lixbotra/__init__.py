@@ -708,7 +708,7 @@ def _unsigned64(what, v):
 _streams = _weakref.WeakSet()
 
 
-class BitGenerator:
+class BitGenerator(_np.random.BitGenerator):
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
@@ -722,24 +722,87 @@ class BitGenerator:
     So every method gives uniform doubles of [0, 1) and uniform integers.
     ``lock`` is the stream's own: draws through NumPy and through ``.stream``
     take turns.
+
+    A subclass of ``numpy.random.BitGenerator``. ``seed`` is an int or a
+    ``numpy.random.SeedSequence``: a SeedSequence gives the seed as the first
+    64-bit word of its ``generate_state(1, numpy.uint64)`` (1 when that word
+    is 0); key and stream number stay as given. ``spawn(n)`` gives n bit
+    generators of the same method, key, stream number and settings, seeded
+    so from the children of this one's SeedSequence (``seed_seq``; for an
+    int seed, ``SeedSequence(seed)``). ``state`` is a dict (method, seed,
+    key, stream, and the method's state area as ``"state"`` bytes) that can
+    be set back on a bit generator of the same method. ``random_raw``
+    gives native outputs (31, 32 or 64 bits) as uint64. The ``ctypes`` and
+    ``cffi`` interfaces of the base class are not offered.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
+        seed_seq = seed if isinstance(seed, _np.random.SeedSequence) else None
+        super().__init__(seed_seq if seed_seq is not None else _np.random.SeedSequence(_unsigned64("seed", seed)))
+        if seed_seq is not None:
+            seed = int(seed_seq.generate_state(1, _np.uint64)[0]) or 1
         self._take(Stream(method, seed, key, stream, **options))
-
-    def __reduce__(self):
-        return _restored_bit_generator, (self.stream,)
 
     def _take(self, stream):
         self.stream = stream
         # NumPy's Generator draws through its own copy of what the capsule
         # holds: the capsule keeps the stream alive as long as it lives.
-        self.capsule = self.stream._native.capsule(self.stream)
-        self.lock = self.stream._native.lock
+        self._capsule = stream._native.capsule(stream)
+
+    @property
+    def capsule(self):
+        return self._capsule
+
+    @property
+    def lock(self):
+        # The stream's lock, in place of the base class's own.
+        return self.stream._native.lock
+
+    @property
+    def seed_seq(self):
+        return self._seed_seq  # set by the base class
+
+    @property
+    def state(self):
+        made = self.stream._made
+        return {"bit_generator": "lixbotra.BitGenerator", "method": self.stream.method, "seed": self.stream.seed,
+                "key": self.stream.key, "stream": self.stream.stream, "settings": dict(made["settings"]),
+                "options": made["options"], "state": self.stream.state_bytes}
+
+    @state.setter
+    def state(self, value):
+        if not isinstance(value, dict) or value.get("bit_generator") != "lixbotra.BitGenerator":
+            raise TypeError("state must be a dict of a lixbotra.BitGenerator's state")
+        if value.get("method") != self.stream.method:
+            raise ValueError(f"a state of {value.get('method')} cannot be set on a {self.stream.method} bit generator")
+        self.stream.state_bytes = value["state"]
+
+    def random_raw(self, size=None, output=True):
+        """Native outputs of the method (31, 32 or 64 bits) as uint64: one
+        int for size None, else an array of that shape; None when output
+        is False (the draws are made all the same)."""
+        op = "next64" if self.stream._native.output_bits == 64 else "next32"
+        count = 1 if size is None else int(_np.prod(size, dtype=_np.int64))
+        draws = self.stream._native.draw(op, _count(count)).astype(_np.uint64, copy=False)
+        if not output:
+            return None
+        return int(draws[0]) if size is None else draws.reshape(size)
+
+    def spawn(self, n_children):
+        """n_children bit generators of this one's method, key, stream number
+        and settings, each seeded from a child of this one's SeedSequence."""
+        made = self.stream._made
+        options = {k: made[k] for k in ("seed_value", "key_value", "settings", "options")}
+        return [BitGenerator(made["method"], child, made["key"], made["stream"], **options)
+                for child in self._seed_seq.spawn(n_children)]
+
+    def __reduce__(self):
+        return _restored_bit_generator, (self.stream, self._seed_seq)
 
 
-def _restored_bit_generator(stream):
+def _restored_bit_generator(stream, seed_seq):
     bg = BitGenerator.__new__(BitGenerator)
+    _np.random.BitGenerator.__init__(bg, seed_seq)
     bg._take(stream)
     return bg
 

@@ -30,6 +30,7 @@ class Error(Exception):
     arguments: list[int]
     names: list[str]
     messages: list[Message]
+    state_bytes: bytes
     row: Any
     faults: list[str]
 
@@ -41,6 +42,7 @@ class EncodingError(UnicodeEncodeError):
 class Warning(UserWarning):
     function: str
     messages: list[Message]
+    state_bytes: bytes
     rows: int | None
 
 class TruncationWarning(Warning): ...
@@ -61,6 +63,7 @@ class Stream:
     key: int
     stream: int
     messages: list[Message]
+    state_bytes: bytes
     def __init__(self, method: str, seed: int = 0, key: int = 0, stream: int = 0, *, seed_value: float = 0.0,
                  key_value: float = 0.0, settings: dict[str, Any] | None = None,
                  options: str | None = None) -> None: ...
@@ -72,11 +75,19 @@ class Stream:
     def skip(self, n: int, op: str = "generator") -> None: ...
     def __getattr__(self, name: str) -> Callable[..., Any]: ...
 
-class BitGenerator:
+class BitGenerator(numpy.random.BitGenerator):
     stream: Stream
-    capsule: Any
-    lock: threading.Lock
-    def __init__(self, method: str, seed: int = 0, key: int = 0, stream: int = 0, **options: Any) -> None: ...
+    @property
+    def capsule(self) -> Any: ...
+    @property
+    def lock(self) -> threading.Lock: ...
+    @property
+    def seed_seq(self) -> numpy.random.SeedSequence: ...
+    state: dict[str, Any]
+    def __init__(self, method: str, seed: int | numpy.random.SeedSequence = 0, key: int = 0, stream: int = 0,
+                 **options: Any) -> None: ...
+    def random_raw(self, size: int | tuple[int, ...] | None = None, output: bool = True) -> Any: ...
+    def spawn(self, n_children: int) -> list[BitGenerator]: ...
 
 class Session:
     encoding: str

@@ -91,6 +91,7 @@ def test_streams_sent_to_a_pool_draw_as_here(start):
     assert got == [_first_draws(s) for s in streams]
 
 
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")  # tornado, inside distributed
 def test_streams_sent_to_dask_workers_draw_as_here():
     distributed = pytest.importorskip("distributed", reason="distributed (Debian: python3-distributed) is not installed")
     streams = [lixbotra.Stream("MT64", seed=5, stream=n) for n in range(4)]
