@@ -30,7 +30,6 @@ class Error(Exception):
     arguments: list[int]
     names: list[str]
     messages: list[Message]
-    state_bytes: bytes
     row: Any
     faults: list[str]
 
@@ -42,7 +41,6 @@ class EncodingError(UnicodeEncodeError):
 class Warning(UserWarning):
     function: str
     messages: list[Message]
-    state_bytes: bytes
     rows: int | None
 
 class TruncationWarning(Warning): ...
