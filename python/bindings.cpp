@@ -42,10 +42,13 @@ PYBIND11_MODULE(_lixbotra, m) {
         .def_property_readonly("seed", &Stream::seed)
         .def_property_readonly("key", &Stream::key)
         .def_property_readonly("stream", &Stream::stream)
+        .def_property_readonly("output_bits", &Stream::outputBits)
         .def_property_readonly("messages", &Stream::messages)
         .def_property_readonly("lock", &Stream::lock)
         .def("draw", &Stream::draw, py::arg("op"), py::arg("n"))
         .def("skip", &Stream::skip, py::arg("op"), py::arg("n"))
+        .def("state_bytes", &Stream::stateBytes)
+        .def("set_state_bytes", &Stream::setStateBytes, py::arg("bytes"))
         .def("capsule", &Stream::capsule, py::arg("owner"))
         .def("finish", &Stream::finish);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -166,6 +167,21 @@ void Stream::skip(const std::string& op, std::uint64_t n) {
                 d.integer();
         }
     }
+}
+
+py::bytes Stream::stateBytes() {
+    HeldLock held(lock_);
+    const lix::rng::RandomStream& s = made();
+    return py::bytes(static_cast<const char*>(s.state), static_cast<py::ssize_t>(s.stateBytes));
+}
+
+void Stream::setStateBytes(const std::string& bytes) {
+    HeldLock held(lock_);
+    const lix::rng::RandomStream& s = made();
+    if (bytes.size() != s.stateBytes)
+        throw py::value_error(std::string(s.method->name) + " keeps " + std::to_string(s.stateBytes) +
+                              " state bytes, not " + std::to_string(bytes.size()));
+    std::memcpy(s.state, bytes.data(), bytes.size());
 }
 
 py::capsule Stream::capsule(py::object owner) {

@@ -46,12 +46,20 @@ public:
     std::uint64_t seed() const { return made().seed; }
     std::uint64_t key() const { return made().key; }
     std::uint64_t stream() const { return made().stream; }
+    // Bits of one native output: 31, 32 or 64.
+    unsigned outputBits() const { return made().method->outputBits == 0 ? 64u : made().method->outputBits; }
     py::list messages() const;
     const py::object& lock() const { return lock_; }
 
     // n draws of an operation ("generator" for the stream's generator entry).
     py::array draw(const std::string& op, std::size_t n);
     void skip(const std::string& op, std::uint64_t n);
+
+    // The method state area as it stands (its words, position included),
+    // and the same bytes written back: a stream made with the same method,
+    // seed, key, stream number and settings then draws on as this one.
+    py::bytes stateBytes();
+    void setStateBytes(const std::string& bytes);
 
     // NumPy's "BitGenerator" capsule. It holds a reference to `owner` (the
     // object whose life ends the stream), so that the stream lives as long

@@ -351,6 +351,15 @@ class Session:
         if options is not None and not isinstance(options, str):
             raise TypeError(f"options must be a str or None, not {type(options).__name__}")
         self._native = _native.Session(encoding, dict(settings or {}), options)
+        self._settings = dict(settings or {})
+        self._options = options
+        self._costs = None  # the last compcost call: (entry, values, names)
+
+    def __reduce__(self):
+        # A copy is a new session of the same encoding, settings and options
+        # whose cost table is set by the same compcost call (each call sets
+        # the whole table, so the last one is all it takes).
+        return _restored_session, (self.encoding, self._settings, self._options, self._costs)
 
     @property
     def encoding(self):
@@ -396,6 +405,8 @@ class Session:
         return self._dispatch(name, fn.entry, values, names, raw, workers)
 
     def _dispatch(self, name, entry, values, names, raw, workers=1):
+        if entry.upper() == "COMPCOST" and not any(_is_vector(v) for v in values):
+            self._costs = (entry, list(values), list(names))
         if any(_is_vector(v) for v in values):
             return self._call_many(name, entry, values, names, raw, workers)
         try:
@@ -440,6 +451,15 @@ class Session:
             import pandas
             return pandas.Series(result, index=index, name=name)
         return result
+
+
+def _restored_session(encoding, settings, options, costs):
+    session = Session(encoding, settings, options)
+    if costs is not None:
+        entry, values, names = costs
+        session._costs = costs
+        session._native.call(entry, values, names, False)  # a failed call leaves the table as it was here
+    return session
 
 
 def _workers(workers):
@@ -561,6 +581,14 @@ class Stream:
 
     def __init__(self, method, seed=0, key=0, stream=0, *, seed_value=0.0, key_value=0.0, settings=None,
                  options=None):
+        self._make(method, seed, key, stream, seed_value, key_value, settings, options)
+        if self._native.status != 0:
+            _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
+                Message("stream", 0, self._native.status, 0, [],
+                        f"drawing from {self._native.method} (stream status 0x{self._native.status:08x})")]),
+                stacklevel=2)
+
+    def _make(self, method, seed, key, stream, seed_value, key_value, settings, options):
         if not isinstance(method, str):
             raise TypeError(f"method must be a str, such as \"PCG64I\", not {type(method).__name__}")
         if options is not None and not isinstance(options, str):
@@ -568,12 +596,11 @@ class Stream:
         seed, key, stream = _unsigned64("seed", seed), _unsigned64("key", key), _unsigned64("stream", stream)
         self._native = _native.Stream(method, seed, key, stream, float(seed_value), float(key_value),
                                       dict(settings or {}), options)
+        # What a copy is made from: a drawn seed as drawn.
+        self._made = dict(method=method, seed=seed or (self._native.seed if not seed_value else 0), key=key,
+                          stream=stream, seed_value=float(seed_value), key_value=float(key_value),
+                          settings=dict(settings or {}), options=options)
         _streams.add(self)
-        if self._native.status != 0:
-            _warnings.warn(StreamWarning(f"Stream({method!r})", self.messages or [
-                Message("stream", 0, self._native.status, 0, [],
-                        f"drawing from {self._native.method} (stream status 0x{self._native.status:08x})")]),
-                stacklevel=2)
 
     method = property(lambda self: self._native.method, doc="The method drawn from.")
     status = property(lambda self: self._native.status, doc="The stream's first problem code, 0 when none.")
@@ -608,7 +635,24 @@ class Stream:
         """Throws away n draws of op."""
         self._native.skip(op, _count(n))
 
+    @property
+    def state_bytes(self):
+        """The method's state area as it stands: its state words, the position
+        in them included (bytes; empty for a method without state)."""
+        return self._native.state_bytes()
+
+    @state_bytes.setter
+    def state_bytes(self, value):
+        self._native.set_state_bytes(bytes(value))
+
+    def __reduce__(self):
+        # A copy is the stream made again as this one was, its state area
+        # then set to this one's: it draws on from where this one stands.
+        return _restored_stream, (self._made, self.state_bytes)
+
     def __getattr__(self, name):
+        if name.startswith("__") or "_native" not in self.__dict__:
+            raise AttributeError(name)
         if name in OPERATIONS:
             return functools.partial(self.op, name)
         raise AttributeError(name)
@@ -631,6 +675,14 @@ class Stream:
 
     def __repr__(self):
         return f"<lixbotra.Stream {self.method} seed={self.seed} key={self.key} stream={self.stream}>"
+
+
+def _restored_stream(made, state):
+    # The original warned of its status when it was made; its copy is quiet.
+    stream = Stream.__new__(Stream)
+    stream._make(**made)
+    stream.state_bytes = state
+    return stream
 
 
 def _count(n):
@@ -656,7 +708,7 @@ def _unsigned64(what, v):
 _streams = _weakref.WeakSet()
 
 
-class BitGenerator:
+class BitGenerator(_np.random.BitGenerator):
     """A module stream as a NumPy bit generator:
     ``numpy.random.Generator(lixbotra.BitGenerator("PCG64I", seed=42))``.
     Takes the arguments of :class:`Stream`; ``.stream`` is that stream.
@@ -670,14 +722,89 @@ class BitGenerator:
     So every method gives uniform doubles of [0, 1) and uniform integers.
     ``lock`` is the stream's own: draws through NumPy and through ``.stream``
     take turns.
+
+    A subclass of ``numpy.random.BitGenerator``. ``seed`` is an int or a
+    ``numpy.random.SeedSequence``: a SeedSequence gives the seed as the first
+    64-bit word of its ``generate_state(1, numpy.uint64)`` (1 when that word
+    is 0); key and stream number stay as given. ``spawn(n)`` gives n bit
+    generators of the same method, key, stream number and settings, seeded
+    so from the children of this one's SeedSequence (``seed_seq``; for an
+    int seed, ``SeedSequence(seed)``). ``state`` is a dict (method, seed,
+    key, stream, and the method's state area as ``"state"`` bytes) that can
+    be set back on a bit generator of the same method. ``random_raw``
+    gives native outputs (31, 32 or 64 bits) as uint64. The ``ctypes`` and
+    ``cffi`` interfaces of the base class are not offered.
     """
 
     def __init__(self, method, seed=0, key=0, stream=0, **options):
-        self.stream = Stream(method, seed, key, stream, **options)
+        seed_seq = seed if isinstance(seed, _np.random.SeedSequence) else None
+        super().__init__(seed_seq if seed_seq is not None else _np.random.SeedSequence(_unsigned64("seed", seed)))
+        if seed_seq is not None:
+            seed = int(seed_seq.generate_state(1, _np.uint64)[0]) or 1
+        self._take(Stream(method, seed, key, stream, **options))
+
+    def _take(self, stream):
+        self.stream = stream
         # NumPy's Generator draws through its own copy of what the capsule
         # holds: the capsule keeps the stream alive as long as it lives.
-        self.capsule = self.stream._native.capsule(self.stream)
-        self.lock = self.stream._native.lock
+        self._capsule = stream._native.capsule(stream)
+
+    @property
+    def capsule(self):
+        return self._capsule
+
+    @property
+    def lock(self):
+        # The stream's lock, in place of the base class's own.
+        return self.stream._native.lock
+
+    @property
+    def seed_seq(self):
+        return self._seed_seq  # set by the base class
+
+    @property
+    def state(self):
+        made = self.stream._made
+        return {"bit_generator": "lixbotra.BitGenerator", "method": self.stream.method, "seed": self.stream.seed,
+                "key": self.stream.key, "stream": self.stream.stream, "settings": dict(made["settings"]),
+                "options": made["options"], "state": self.stream.state_bytes}
+
+    @state.setter
+    def state(self, value):
+        if not isinstance(value, dict) or value.get("bit_generator") != "lixbotra.BitGenerator":
+            raise TypeError("state must be a dict of a lixbotra.BitGenerator's state")
+        if value.get("method") != self.stream.method:
+            raise ValueError(f"a state of {value.get('method')} cannot be set on a {self.stream.method} bit generator")
+        self.stream.state_bytes = value["state"]
+
+    def random_raw(self, size=None, output=True):
+        """Native outputs of the method (31, 32 or 64 bits) as uint64: one
+        int for size None, else an array of that shape; None when output
+        is False (the draws are made all the same)."""
+        op = "next64" if self.stream._native.output_bits == 64 else "next32"
+        count = 1 if size is None else int(_np.prod(size, dtype=_np.int64))
+        draws = self.stream._native.draw(op, _count(count)).astype(_np.uint64, copy=False)
+        if not output:
+            return None
+        return int(draws[0]) if size is None else draws.reshape(size)
+
+    def spawn(self, n_children):
+        """n_children bit generators of this one's method, key, stream number
+        and settings, each seeded from a child of this one's SeedSequence."""
+        made = self.stream._made
+        options = {k: made[k] for k in ("seed_value", "key_value", "settings", "options")}
+        return [BitGenerator(made["method"], child, made["key"], made["stream"], **options)
+                for child in self._seed_seq.spawn(n_children)]
+
+    def __reduce__(self):
+        return _restored_bit_generator, (self.stream, self._seed_seq)
+
+
+def _restored_bit_generator(stream, seed_seq):
+    bg = BitGenerator.__new__(BitGenerator)
+    _np.random.BitGenerator.__init__(bg, seed_seq)
+    bg._take(stream)
+    return bg
 
 
 # ------------------------------------------------------------------- fork
