@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostsim/host_impl.h"
+#include "hostsim/thread_object.h"
 #include "module/image_records.h"
 
 namespace hostsim {
@@ -69,10 +70,10 @@ struct HeldTurn {
     const ModuleBindings* module;
     int depth;
 };
-thread_local std::vector<HeldTurn> heldTurns;
+std::vector<HeldTurn>& heldTurnsOfThread() { return threadObject<std::vector<HeldTurn>>(); }
 
 HeldTurn* heldTurn(const ModuleBindings* m) {
-    for (HeldTurn& t : heldTurns)
+    for (HeldTurn& t : heldTurnsOfThread())
         if (t.module == m) return &t;
     return nullptr;
 }
@@ -216,7 +217,7 @@ HostTurn::HostTurn(Binding& binding, Host& host) {
         }
         m.calls.unlock_and_lock_shared();
     }
-    heldTurns.push_back({&m, 1});
+    heldTurnsOfThread().push_back({&m, 1});
     module_ = &m;
 }
 
@@ -226,18 +227,18 @@ HostTurn::HostTurn(Helping, const HostTurn& held) : helping_(true), error_(held.
         return;
     }
     module_ = held.module_;
-    heldTurns.push_back({module_, 1});
+    heldTurnsOfThread().push_back({module_, 1});
 }
 
 HostTurn::~HostTurn() {
     if (module_ == nullptr) return;
     if (helping_) {
-        std::erase_if(heldTurns, [&](const HeldTurn& t) { return t.module == module_; });
+        std::erase_if(heldTurnsOfThread(), [&](const HeldTurn& t) { return t.module == module_; });
         return;
     }
     HeldTurn* t = heldTurn(module_);
     if (--t->depth > 0) return;
-    heldTurns.erase(heldTurns.begin() + (t - heldTurns.data()));
+    heldTurnsOfThread().erase(heldTurnsOfThread().begin() + (t - heldTurnsOfThread().data()));
     module_->calls.unlock_shared();
 }
 

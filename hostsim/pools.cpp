@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "hostsim/thread_object.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HOSTSIM_ASAN 1
@@ -396,7 +398,9 @@ struct ThreadArenas {
 
 namespace {
 
-thread_local ThreadArenas threadArenas;
+// A thread that ends gives its arenas back, where its destructor runs (not
+// on Windows: there a thread's arenas go when their service ends).
+ThreadArenas& threadArenasOfThread() { return threadObject<ThreadArenas>(); }
 
 ScratchService* serviceOf(lix::ScratchPool* pool) {
     struct Layout {
@@ -442,7 +446,7 @@ ScratchService::~ScratchService() {
 
 ScratchArena& ScratchService::arena() {
     if (!perThread_) return *shared_;
-    for (const ThreadArenas::Entry& e : threadArenas.entries)
+    for (const ThreadArenas::Entry& e : threadArenasOfThread().entries)
         if (e.service == this && e.serial == serial_) return *e.arena;
     return claimArena();
 }
@@ -460,7 +464,7 @@ ScratchArena& ScratchService::claimArena() {
         }
     }
     // Entries of services that have ended go while the list is looked at.
-    std::vector<ThreadArenas::Entry>& entries = threadArenas.entries;
+    std::vector<ThreadArenas::Entry>& entries = threadArenasOfThread().entries;
     {
         LiveServices& live = liveServices();
         std::lock_guard<std::mutex> hold(live.lock);
