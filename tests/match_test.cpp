@@ -131,7 +131,7 @@ protected:
                 }
             }
             for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-                for (const unsigned workers : {1u, 3u}) {
+                for (const unsigned workers : {1u, 2u, 3u, 8u}) {
                     plan.k = k;
                     plan.workers = workers;
                     const std::vector<TextRef> queryRefs = Refs(queries);
