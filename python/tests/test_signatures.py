@@ -71,9 +71,9 @@ def test_calls_bind_as_their_signatures_say():
 
 
 def test_stub_is_the_one_the_table_gives():
-    spec = importlib.util.spec_from_file_location("lixbotra_stub", PYTHON / "stub.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("lixbotra_stub", PYTHON / "stub.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     written = (PYTHON / "lixbotra" / "__init__.pyi").read_text(encoding="utf-8")
     assert written == module.stub(lixbotra), \
         "python/lixbotra/__init__.pyi is stale: PYTHONPATH=build/python python3 python/stub.py > it"
