@@ -77,21 +77,7 @@ int main(int argc, char** argv) {
     eval->add_option("-f,--file", options.files, "read one expression a line from FILE (- for standard input)")
         ->type_name("FILE")
         ->allow_extra_args(false);
-    eval->add_option_function<std::string>(
-            "--input-encoding",
-            [&options](const std::string& v) {
-                if (v == "latin1" || v == "latin-1") {
-                    options.inputCharset = Charset::Latin1;
-                } else if (v == "utf-8" || v == "utf8") {
-                    options.inputCharset = Charset::Utf8;
-                } else if (v == "locale") {
-                    options.inputCharset.reset();
-                } else {
-                    badValue("--input-encoding", "unknown encoding " + v + " (latin1, utf-8 or locale)");
-                }
-            },
-            "the -f files' character set: latin1, utf-8 or locale (the terminal's, the default)")
-        ->type_name("ENC");
+    addInputEncoding(*eval, options, "the -f files' character set");
     eval->add_flag("--bail", options.bail,
                    "stop at the first -f line that is not a call (else it is reported, the rest evaluated)");
     eval->add_flag("--json", options.json, "one JSON object a call: status, result, marks, messages");
@@ -110,21 +96,7 @@ int main(int argc, char** argv) {
     CLI::App* matching = app.add_subcommand(
         "match", "score every query line against every choice line as COMPLEV or COMPGED; keep the best");
     addMatchOptions(*matching, match);
-    matching->add_option_function<std::string>(
-            "--input-encoding",
-            [&options](const std::string& v) {
-                if (v == "latin1" || v == "latin-1") {
-                    options.inputCharset = Charset::Latin1;
-                } else if (v == "utf-8" || v == "utf8") {
-                    options.inputCharset = Charset::Utf8;
-                } else if (v == "locale") {
-                    options.inputCharset.reset();
-                } else {
-                    badValue("--input-encoding", "unknown encoding " + v + " (latin1, utf-8 or locale)");
-                }
-            },
-            "the files' character set: latin1, utf-8 or locale (the terminal's, the default)")
-        ->type_name("ENC");
+    addInputEncoding(*matching, options, "the files' character set");
     addHostOptions(*matching, options);
     matching->footer(MatchFooter);
 

@@ -60,6 +60,25 @@ fs::path ownPath() {
 
 void badValue(const std::string& option, const std::string& what) { throw CLI::ValidationError(option, what); }
 
+void addInputEncoding(CLI::App& command, Options& options, const std::string& what) {
+    command
+        .add_option_function<std::string>(
+            "--input-encoding",
+            [&options](const std::string& v) {
+                if (v == "latin1" || v == "latin-1") {
+                    options.inputCharset = Charset::Latin1;
+                } else if (v == "utf-8" || v == "utf8") {
+                    options.inputCharset = Charset::Utf8;
+                } else if (v == "locale") {
+                    options.inputCharset.reset();
+                } else {
+                    badValue("--input-encoding", "unknown encoding " + v + " (latin1, utf-8 or locale)");
+                }
+            },
+            what + ": latin1, utf-8 or locale (the terminal's, the default)")
+        ->type_name("ENC");
+}
+
 void addHostOptions(CLI::App& command, Options& options) {
     addSetting(command, options, "--set", Setting::Type::Guess,
                "a host setting: an integer or number when VALUE reads as one, else text");

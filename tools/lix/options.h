@@ -48,6 +48,9 @@ struct Options {
 void addHostOptions(CLI::App& command, Options& options);
 // --site-kind, --result-length, --form.
 void addCallOptions(CLI::App& command, Options& options);
+// --input-encoding latin1|utf-8|locale: the character set of the files read,
+// described as `what`.
+void addInputEncoding(CLI::App& command, Options& options, const std::string& what);
 
 // Thrown by option callbacks for a value they cannot take (a usage error).
 [[noreturn]] void badValue(const std::string& option, const std::string& what);
