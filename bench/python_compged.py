@@ -54,13 +54,25 @@ def name_pairs(count, seed=17):
     return [distinct[i] for i in picks]
 
 
-def best_of(runs, fn):
+def best_of(runs, fn, clock=time.perf_counter):
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
+        start = clock()
         fn()
-        times.append(time.perf_counter() - start)
+        times.append(clock() - start)
     return min(times)
+
+
+def use_benchmark_build(bench_dir):
+    """The benchmark build's FunctionTable harness; the package is pointed at
+    that build's module, so both sides run the same code."""
+    module = bench_dir / "lib" / "liblixbotra.so"
+    harness = bench_dir / "bin" / "compged_pairs_bench"
+    for path in (module, harness):
+        if not path.exists():
+            sys.exit(f"{path} is missing: build the bench preset's compged_pairs_bench and lixbotra")
+    os.environ["LIXBOTRA_MODULE"] = str(module)
+    return harness
 
 
 def main():
@@ -69,14 +81,7 @@ def main():
     parser.add_argument("--bench-dir", default=str(ROOT / "build-bench"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    bench_dir = Path(args.bench_dir)
-    module = bench_dir / "lib" / "liblixbotra.so"
-    harness = bench_dir / "bin" / "compged_pairs_bench"
-    for path in (module, harness):
-        if not path.exists():
-            sys.exit(f"{path} is missing: build the bench preset's compged_pairs_bench and lixbotra")
-    # The package drives the benchmark build's module, so both sides run the same code.
-    os.environ["LIXBOTRA_MODULE"] = str(module)
+    harness = use_benchmark_build(Path(args.bench_dir))
     import lixbotra
 
     pairs = name_pairs(args.pairs)

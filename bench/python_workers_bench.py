@@ -25,7 +25,7 @@ from pathlib import Path
 import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from python_compged import ROOT, best_of, name_pairs  # noqa: E402 - the same pairs as that benchmark
+from python_compged import ROOT, best_of, name_pairs, use_benchmark_build  # noqa: E402 - the same pairs as that benchmark
 
 
 def function_table_costs(harness, pairs):
@@ -45,15 +45,6 @@ def function_table_costs(harness, pairs):
     return costs
 
 
-def best_processor_time(runs, fn):
-    times = []
-    for _ in range(runs):
-        start = time.process_time()
-        fn()
-        times.append(time.process_time() - start)
-    return min(times)
-
-
 def main():
     parser = argparse.ArgumentParser(description="Vectorised calls on one and several threads.")
     parser.add_argument("--pairs", type=int, default=1_000_000)
@@ -61,14 +52,7 @@ def main():
     parser.add_argument("--bench-dir", default=str(ROOT / "build-bench"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    bench_dir = Path(args.bench_dir)
-    module = bench_dir / "lib" / "liblixbotra.so"
-    harness = bench_dir / "bin" / "compged_pairs_bench"
-    for path in (module, harness):
-        if not path.exists():
-            sys.exit(f"{path} is missing: build the bench preset's compged_pairs_bench and lixbotra")
-    # The package drives the benchmark build's module, so both sides run the same code.
-    os.environ["LIXBOTRA_MODULE"] = str(module)
+    harness = use_benchmark_build(Path(args.bench_dir))
     import lixbotra
 
     pairs = name_pairs(args.pairs)
@@ -80,7 +64,7 @@ def main():
     for name in ("compged", "complev"):
         fn = getattr(session, name)
         assert (fn(first, second) == fn(first, second, workers=args.workers)).all()
-        cpu = best_processor_time(args.runs, lambda: fn(first, second)) / len(pairs)
+        cpu = best_of(args.runs, lambda: fn(first, second), clock=time.process_time) / len(pairs)
         one = best_of(args.runs, lambda: fn(first, second)) / len(pairs)
         many = best_of(args.runs, lambda: fn(first, second, workers=args.workers)) / len(pairs)
         print(f"{name.upper()}, {len(pairs)} name pairs: FunctionTable {cpp[name] * 1e9:.0f} ns a call; "
