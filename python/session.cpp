@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/records.h"
+#include "module/slot_table.h"
 #include "python/arguments.h"
 #include "python/crew.h"
 #include "python/gil.h"
@@ -324,7 +325,7 @@ py::dict Session::call(const std::string& name, const py::list& args, const std:
     {
         GilReleased unlocked;
         Entered in(*this);
-        if ((slot == lix::Slot::FirstChar || slot == lix::Slot::NameLiteral) && values.size() != 1) {
+        if (lix::SlotRowOf(slot)->entry == lix::EntryKind::Direct && values.size() != 1) {
             r.error = std::string(hostsim::Host::slotName(slot)) + " takes exactly one argument";
         } else {
             hostsim::CallSite site;
